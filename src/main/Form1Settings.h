@@ -1,0 +1,63 @@
+// The main form's stored settings: everything the program is configured by.
+// TForm1 applies them through the components' setters as it is built.
+#pragma once
+
+#include "MapGame.h"
+#include "platform/DXInput.h"
+#include "platform/Forms.h"
+
+#include <array>
+#include <cstdint>
+
+struct TStoredForm {
+    const char* Caption;
+    int32_t Left, Top;
+    int32_t Width, Height;             // outer size at design time
+    int32_t ClientWidth, ClientHeight; // the client area that outer size gave
+    bool Sizeable;
+    TColor Color;
+    const char* FontName;
+    int32_t FontHeight;
+    int32_t PixelsPerInch;
+};
+
+struct TStoredMapGame {
+    int32_t Left, Top, Width, Height;
+    TAlign Align;
+    TColor Color;
+    bool AutoInitialize, AutoSize;
+    int32_t SurfaceWidth, SurfaceHeight;
+    TDXDrawDisplay Display;
+    TDXDrawOptions Options;
+    int32_t MapWidth, MapHeight, ItemWidth, ItemHeight;
+    const char* FileMask;
+};
+
+struct TStoredPicture {
+    const char* Name; // also the name of the embedded picture file
+    int32_t PatternWidth, PatternHeight, SkipWidth, SkipHeight;
+    bool SystemMemory, Transparent;
+    TColor TransparentColor;
+};
+
+struct TStoredInput {
+    bool ActiveOnly, UseDirectInput;
+    TKeyboard Keyboard;
+    TJoystick Joystick;
+    TMouse Mouse;
+};
+
+struct TStoredTimer {
+    bool ActiveOnly, Enabled;
+    int32_t Interval;
+};
+
+struct TStoredForm1 {
+    TStoredForm Form1;
+    TStoredMapGame MapGame1;
+    std::array<TStoredPicture, 6> DXImageList1;
+    TStoredInput DXInput1;
+    TStoredTimer DXTimer1;
+};
+
+const TStoredForm1& Form1Settings();

@@ -1,0 +1,32 @@
+#include "Classes.h"
+
+#include "SysUtils.h"
+
+#include <algorithm>
+
+TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
+    if (FOwner) FOwner->FComponents.push_back(this);
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (FOwner) {
+        auto& List = FOwner->FComponents;
+        List.erase(std::remove(List.begin(), List.end(), this), List.end());
+    }
+}
+
+void TComponent::DestroyComponents() {
+    while (!FComponents.empty()) {
+        TComponent* Last = FComponents.back();
+        FComponents.pop_back();
+        Last->FOwner = nullptr;
+        delete Last;
+    }
+}
+
+TComponent* TComponent::GetComponent(int32_t Index) const {
+    if (Index < 0 || Index >= GetComponentCount())
+        throw EListError(Format("List index out of bounds (%d)", Index));
+    return FComponents[static_cast<std::size_t>(Index)];
+}

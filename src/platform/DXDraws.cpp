@@ -1,0 +1,324 @@
+#include "DXDraws.h"
+
+#include "Faults.h"
+#include "Forms.h"
+#include "RenderDevice.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
+// Writes SDL's reason beside a failure of the drawing system and raises it.
+[[noreturn]] void Fail(const std::string& Message, bool Injected) {
+    std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(),
+                 Injected ? "failure injected by a test" : SDL_GetError());
+    throw EDirectDrawError(Message);
+}
+
+bool Step(TFault Fault, bool Succeeded, const std::string& Message) {
+    bool Injected = FaultActive(Fault);
+    if (Injected || !Succeeded) Fail(Message, Injected);
+    return true;
+}
+
+void SetDrawColor(SDL_Renderer* R, TColor Color) {
+    SDL_SetRenderDrawColor(R, Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, 0xFF);
+}
+
+} // namespace
+
+// --- TFramePacer -----------------------------------------------------------
+
+void TFramePacer::WaitForRefresh() {
+    Clock::time_point Now = Clock::now();
+    if (!FStarted) {
+        FStarted = true;
+        FPhase = Now;
+    }
+    auto Elapsed = Now - FPhase;
+    auto Refreshes = Elapsed / FPeriod + 1;
+    std::this_thread::sleep_until(FPhase + Refreshes * FPeriod);
+}
+
+// --- TDirectDrawSurface ----------------------------------------------------
+
+TDirectDrawSurface::TDirectDrawSurface(std::unique_ptr<TImpl> Impl) : FImpl(std::move(Impl)) {}
+TDirectDrawSurface::~TDirectDrawSurface() = default;
+
+int32_t TDirectDrawSurface::GetWidth() const { return FImpl->Region.w; }
+int32_t TDirectDrawSurface::GetHeight() const { return FImpl->Region.h; }
+
+void TDirectDrawSurface::Fill(TColor Color) {
+    TImpl& S = *FImpl;
+    if (!S.IsTarget || !S.Device->SetTarget(S.Texture)) return;
+    SetDrawColor(S.Device->Renderer, Color);
+    SDL_SetRenderDrawBlendMode(S.Device->Renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(S.Device->Renderer, &S.Region);
+    if (S.Dirty) *S.Dirty = true;
+}
+
+bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& Source,
+                              const TRect& SrcRect, bool Transparent) {
+    TImpl& D = *FImpl;
+    const TImpl& S = *Source.FImpl;
+    if (!D.IsTarget || SrcRect.Width() <= 0 || SrcRect.Height() <= 0) return false;
+    // Clip to both surfaces here, so the copy never reads beyond the source.
+    int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
+    int64_t DX = X, DY = Y;
+    if (SX < 0) { DX -= SX; W += SX; SX = 0; }
+    if (SY < 0) { DY -= SY; H += SY; SY = 0; }
+    W = std::min<int64_t>(W, S.Region.w - SX);
+    H = std::min<int64_t>(H, S.Region.h - SY);
+    if (DX < 0) { SX -= DX; W += DX; DX = 0; }
+    if (DY < 0) { SY -= DY; H += DY; DY = 0; }
+    W = std::min<int64_t>(W, D.Region.w - DX);
+    H = std::min<int64_t>(H, D.Region.h - DY);
+    if (W <= 0 || H <= 0) return true; // nothing visible: done
+    if (!D.Device->SetTarget(D.Texture)) return false;
+    SDL_Rect Src{S.Region.x + static_cast<int>(SX), S.Region.y + static_cast<int>(SY),
+                 static_cast<int>(W), static_cast<int>(H)};
+    SDL_Rect Dst{D.Region.x + static_cast<int>(DX), D.Region.y + static_cast<int>(DY),
+                 static_cast<int>(W), static_cast<int>(H)};
+    SDL_BlendMode Mode = Transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    SDL_BlendMode Current;
+    if (SDL_GetTextureBlendMode(S.Texture, &Current) == 0 && Current != Mode)
+        SDL_SetTextureBlendMode(S.Texture, Mode);
+    bool Ok = SDL_RenderCopy(D.Device->Renderer, S.Texture, &Src, &Dst) == 0;
+    if (D.Dirty) *D.Dirty = true;
+    return Ok;
+}
+
+bool TDirectDrawSurface::ReadPixels(std::vector<uint32_t>& Pixels) const {
+    const TImpl& S = *FImpl;
+    if (!S.IsTarget || !S.Device->SetTarget(S.Texture)) return false;
+    Pixels.assign(static_cast<std::size_t>(S.Region.w) * static_cast<std::size_t>(S.Region.h), 0);
+    return SDL_RenderReadPixels(S.Device->Renderer, &S.Region, kPixelFormat, Pixels.data(),
+                                S.Region.w * 4) == 0;
+}
+
+// --- TDXDraw ---------------------------------------------------------------
+
+TDXDraw::TDXDraw(TComponent* AOwner) : TControl(AOwner), FImpl(std::make_unique<TImpl>()) {}
+
+TDXDraw::~TDXDraw() {
+    Finalize();
+    for (TDXImageList* List : std::vector<TDXImageList*>(FImageLists)) List->SetDXDraw(nullptr);
+}
+
+void TDXDraw::Initialize() {
+    if (FInitialized) Finalize();
+    FBusy = true;
+    try {
+        TForm* Form = GetParentForm();
+        if (!Form) throw EDirectDrawError("Form not found");
+
+        bool VideoUp = !FaultActive(TFault::VideoInit) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (VideoUp) FImpl->VideoStarted = true;
+        Step(TFault::VideoInit, VideoUp, Format("%s not loaded", "DDraw.dll"));
+        Form->HandleNeeded();
+
+        // An accelerated renderer when SDL can make one, else the software one.
+        SDL_Renderer* R = nullptr;
+        if (!FaultActive(TFault::CreateRenderer)) {
+            R = SDL_CreateRenderer(Form->GetWindow(), -1,
+                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (!R) R = SDL_CreateRenderer(Form->GetWindow(), -1, SDL_RENDERER_SOFTWARE);
+        }
+        FImpl->Device.Renderer = R;
+        FImpl->Device.Target = nullptr;
+        Step(TFault::CreateRenderer, R != nullptr, Format("%s cannot be initialized", "DirectDraw"));
+
+        SDL_RendererInfo Info{};
+        bool Targets = SDL_GetRendererInfo(R, &Info) == 0 && (Info.flags & SDL_RENDERER_TARGETTEXTURE);
+        Step(TFault::TargetTextures, Targets, "Necessary since DirectX 6");
+
+        int OutW = 0, OutH = 0;
+        Step(TFault::RendererOutput, SDL_GetRendererOutputSize(R, &OutW, &OutH) == 0,
+             Format("%s cannot be made", "Primary Surface"));
+
+        // Presents wait for the refresh in the driver only where it really
+        // does so (an OpenGL swap interval it accepts); elsewhere the pacer
+        // sleeps to the display's rate.
+        FImpl->DriverWaits = false;
+        std::string Name = Info.name ? Info.name : "";
+        if (Name.rfind("opengl", 0) == 0 && SDL_RenderSetVSync(R, 1) == 0 &&
+            SDL_GL_GetSwapInterval() > 0)
+            FImpl->DriverWaits = true;
+        else
+            SDL_RenderSetVSync(R, 0);
+        FImpl->VSyncOn = FImpl->DriverWaits;
+        FImpl->FastWaitingPresents = 0;
+        SDL_DisplayMode Mode{};
+        int Display = SDL_GetWindowDisplayIndex(Form->GetWindow());
+        FImpl->Pacer.SetRate(Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0
+                                 ? Mode.refresh_rate
+                                 : 0);
+
+        MakeSurface();
+        FInitialized = true;
+        FBusy = false;
+        if (OnInitializing) OnInitializing(this);
+        if (OnInitialize) OnInitialize(this);
+        if (OnInitializeSurface) OnInitializeSurface(this);
+        if (OnRestoreSurface) OnRestoreSurface(this);
+        FBusy = true;
+        for (TDXImageList* List : FImageLists) List->BuildSurfaces();
+        FBusy = false;
+    } catch (...) {
+        FBusy = false;
+        Finalize();
+        throw;
+    }
+}
+
+void TDXDraw::MakeSurface() {
+    FSurface.reset();
+    SDL_Renderer* R = FImpl->Device.Renderer;
+    int W = std::max(GetWidth(), 1), H = std::max(GetHeight(), 1);
+    SDL_Texture* T = nullptr;
+    if (!FaultActive(TFault::DrawingSurface))
+        T = SDL_CreateTexture(R, kPixelFormat, SDL_TEXTUREACCESS_TARGET, W, H);
+    Step(TFault::DrawingSurface, T != nullptr, Format("%s cannot be made", "Surface"));
+    SDL_SetTextureBlendMode(T, SDL_BLENDMODE_NONE);
+    auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
+    Impl->Device = &FImpl->Device;
+    Impl->Texture = T;
+    Impl->OwnsTexture = true;
+    Impl->IsTarget = true;
+    Impl->Region = SDL_Rect{0, 0, W, H};
+    Impl->Dirty = &FImpl->Dirty;
+    FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
+    FSurface->Fill(clBlack);
+
+    // Output outside the control shows the control's colour; output within
+    // it is clipped to the control's visible part.
+    FImpl->Device.SetTarget(nullptr);
+    SetDrawColor(R, FColor);
+    SDL_RenderClear(R);
+    SDL_Rect Clip{GetLeft(), GetTop(), std::max(GetWidth(), 1), std::max(GetHeight(), 1)};
+    Step(TFault::ClipRect, SDL_RenderSetClipRect(R, &Clip) == 0,
+         Format("%s cannot be made", "Clipper"));
+}
+
+void TDXDraw::Finalize() {
+    bool Was = FInitialized;
+    FInitialized = false;
+    FBusy = true;
+    if (Was && OnFinalize) {
+        try {
+            OnFinalize(this);
+        } catch (...) {
+            FBusy = false;
+            throw;
+        }
+    }
+    for (TDXImageList* List : FImageLists) List->FreeSurfaces();
+    FSurface.reset();
+    if (FImpl->Device.Renderer) SDL_DestroyRenderer(FImpl->Device.Renderer);
+    FImpl->Device = TRenderDevice{};
+    if (FImpl->VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    FImpl->VideoStarted = false;
+    FSurfacesLost = false;
+    FBusy = false;
+}
+
+bool TDXDraw::CanDraw() {
+    if (!FInitialized || FBusy || !FSurface) return false;
+    if (FSurfacesLost) return Restore();
+    return true;
+}
+
+bool TDXDraw::Restore() {
+    FBusy = true;
+    try {
+        MakeSurface();
+        for (TDXImageList* List : FImageLists) {
+            List->FreeSurfaces();
+            List->BuildSurfaces();
+        }
+        FSurfacesLost = false;
+        FBusy = false;
+        if (OnRestoreSurface) OnRestoreSurface(this);
+        return FSurface != nullptr;
+    } catch (const EDirectDrawError&) {
+        FBusy = false;
+        return false;
+    }
+}
+
+void TDXDraw::Flip() { DoPresent(FOptions.Contains(doWaitVBlank)); }
+
+void TDXDraw::DoPresent(bool Wait) {
+    if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
+    TImpl& I = *FImpl;
+    SDL_Renderer* R = I.Device.Renderer;
+    bool DriverWait = Wait && I.DriverWaits;
+    if (DriverWait != I.VSyncOn) {
+        SDL_RenderSetVSync(R, DriverWait ? 1 : 0);
+        I.VSyncOn = DriverWait;
+    }
+    if (Wait && !I.DriverWaits) I.Pacer.WaitForRefresh();
+    if (!I.Device.SetTarget(nullptr)) return;
+    // Centred in the control (doCenter); the surface has the control's size.
+    int SW = FSurface->GetWidth(), SH = FSurface->GetHeight();
+    SDL_Rect Dst{GetLeft() + (GetWidth() - SW) / 2, GetTop() + (GetHeight() - SH) / 2, SW, SH};
+    auto Start = std::chrono::steady_clock::now();
+    SDL_RenderCopy(R, FSurface->Impl().Texture, nullptr, &Dst);
+    SDL_RenderPresent(R);
+    I.Dirty = false;
+    if (DriverWait) {
+        // Measured, not assumed: a driver whose waiting presents keep
+        // returning at once does not wait, and the pacer takes over.
+        auto Took = std::chrono::steady_clock::now() - Start;
+        I.FastWaitingPresents = Took < std::chrono::milliseconds(2) ? I.FastWaitingPresents + 1 : 0;
+        if (I.FastWaitingPresents >= 30) {
+            I.DriverWaits = false;
+            SDL_RenderSetVSync(R, 0);
+            I.VSyncOn = false;
+        }
+    }
+}
+
+void TDXDraw::Paint() {
+    if (FInitialized) Present();
+}
+
+void TDXDraw::Resize() {
+    if (!FInitialized || FBusy) return;
+    // The surface follows the control's size; it starts black again.
+    FBusy = true;
+    try {
+        MakeSurface();
+    } catch (...) {
+        FBusy = false;
+        throw;
+    }
+    FBusy = false;
+}
+
+void TDXDraw::FormNotification(TFormNotice Notice) {
+    switch (Notice) {
+    case TFormNotice::FirstShown:
+        if (FAutoInitialize && !FInitialized) Initialize();
+        break;
+    case TFormNotice::CloseRequest:
+        Finalize();
+        break;
+    case TFormNotice::SurfacesLost:
+        if (FInitialized) FSurfacesLost = true;
+        break;
+    }
+}
+
+void TDXDraw::Attach(TDXImageList* List) {
+    if (std::find(FImageLists.begin(), FImageLists.end(), List) == FImageLists.end())
+        FImageLists.push_back(List);
+}
+
+void TDXDraw::Detach(TDXImageList* List) {
+    FImageLists.erase(std::remove(FImageLists.begin(), FImageLists.end(), List), FImageLists.end());
+}

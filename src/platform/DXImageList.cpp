@@ -1,0 +1,197 @@
+#include "DXDraws.h"
+
+#include "Faults.h"
+#include "RenderDevice.h"
+
+#include <algorithm>
+
+// --- TPicture --------------------------------------------------------------
+
+TPicture::TPicture() = default;
+
+TPicture::~TPicture() {
+    if (FBitmap) SDL_FreeSurface(FBitmap);
+}
+
+void TPicture::LoadFromMemory(const void* Data, std::size_t Size) {
+    SDL_Surface* Bitmap = nullptr;
+    if (Data && Size > 0 && Size <= static_cast<std::size_t>(INT32_MAX))
+        Bitmap = SDL_LoadBMP_RW(SDL_RWFromConstMem(Data, static_cast<int>(Size)), 1);
+    if (!Bitmap) throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
+    if (FBitmap) SDL_FreeSurface(FBitmap);
+    FBitmap = Bitmap;
+}
+
+int32_t TPicture::GetWidth() const { return FBitmap ? FBitmap->w : 0; }
+int32_t TPicture::GetHeight() const { return FBitmap ? FBitmap->h : 0; }
+
+// --- TPictureCollectionItem ------------------------------------------------
+
+namespace {
+struct TPatternGrid {
+    int32_t Width, Height, Columns, Rows;
+};
+
+TPatternGrid PatternGrid(const TPictureCollectionItem& Item) {
+    int32_t PW = Item.PatternWidth > 0 ? Item.PatternWidth : Item.Picture.GetWidth();
+    int32_t PH = Item.PatternHeight > 0 ? Item.PatternHeight : Item.Picture.GetHeight();
+    if (PW <= 0 || PH <= 0) return {0, 0, 0, 0};
+    // Patterns are laid out left to right, top to bottom, with the skip
+    // between them; a picture the size of one pattern holds just one.
+    int64_t SW = std::max(Item.SkipWidth, 0), SH = std::max(Item.SkipHeight, 0);
+    int64_t Cols = (Item.Picture.GetWidth() + SW) / (PW + SW);
+    int64_t Rows = (Item.Picture.GetHeight() + SH) / (PH + SH);
+    return {PW, PH, static_cast<int32_t>(Cols), static_cast<int32_t>(Rows)};
+}
+} // namespace
+
+int32_t TPictureCollectionItem::GetPatternCount() const {
+    TPatternGrid G = PatternGrid(*this);
+    return G.Columns * G.Rows;
+}
+
+TRect TPictureCollectionItem::GetPatternRect(int32_t Index) const {
+    TPatternGrid G = PatternGrid(*this);
+    if (Index < 0 || Index >= G.Columns * G.Rows) return {};
+    int32_t SW = std::max(SkipWidth, 0), SH = std::max(SkipHeight, 0);
+    int32_t Left = (Index % G.Columns) * (G.Width + SW);
+    int32_t Top = (Index / G.Columns) * (G.Height + SH);
+    return {Left, Top, Left + G.Width, Top + G.Height};
+}
+
+void TPictureCollectionItem::Draw(TDirectDrawSurface* Dest, int32_t X, int32_t Y,
+                                  int32_t PatternIndex) {
+    if (!Dest || !FSurface) return;
+    TRect R = GetPatternRect(PatternIndex);
+    if (R.Width() <= 0) return;
+    Dest->Draw(X, Y, *FSurface, R, Transparent);
+}
+
+// --- TPictureCollection ----------------------------------------------------
+
+TPictureCollectionItem& TPictureCollection::Add() {
+    FItems.push_back(std::make_unique<TPictureCollectionItem>(FOwner));
+    return *FItems.back();
+}
+
+TPictureCollectionItem& TPictureCollection::GetItem(int32_t Index) const {
+    if (Index < 0 || Index >= GetCount())
+        throw EListError(Format("List index out of bounds (%d)", Index));
+    return *FItems[static_cast<std::size_t>(Index)];
+}
+
+// --- TDXImageList ----------------------------------------------------------
+
+struct TDXImageList::TAtlas {
+    SDL_Texture* Texture = nullptr;
+    ~TAtlas() {
+        if (Texture) SDL_DestroyTexture(Texture);
+    }
+};
+
+TDXImageList::TDXImageList(TComponent* AOwner) : TComponent(AOwner), FItems(this) {}
+
+TDXImageList::~TDXImageList() { SetDXDraw(nullptr); }
+
+void TDXImageList::SetDXDraw(TDXDraw* Value) {
+    if (Value == FDXDraw) return;
+    if (FDXDraw) {
+        FreeSurfaces();
+        FDXDraw->Detach(this);
+    }
+    FDXDraw = Value;
+    if (FDXDraw) {
+        FDXDraw->Attach(this);
+        if (FDXDraw->GetInitialized()) BuildSurfaces();
+    }
+}
+
+void TDXImageList::FreeSurfaces() {
+    for (auto& Item : FItems.FItems) Item->FSurface.reset();
+    FAtlas.reset();
+}
+
+void TDXImageList::BuildSurfaces() {
+    FreeSurfaces();
+    if (!FDXDraw || FItems.FItems.empty()) return;
+    TRenderDevice& Device = FDXDraw->Impl().Device;
+    const std::string Failure = Format("%s cannot be made", "Surface");
+    auto Fail = [&](bool Injected) {
+        std::fprintf(stderr, "%s (SDL: %s)\n", Failure.c_str(),
+                     Injected ? "failure injected by a test" : SDL_GetError());
+        FreeSurfaces();
+        throw EDirectDrawError(Failure);
+    };
+    if (FaultActive(TFault::PictureSurface)) Fail(true);
+
+    // Shelf packing: pictures left to right, a new row past the width limit.
+    SDL_RendererInfo Info{};
+    SDL_GetRendererInfo(Device.Renderer, &Info);
+    int Limit = Info.max_texture_width > 0 ? Info.max_texture_width : 2048;
+    Limit = std::min(Limit, 2048);
+    std::vector<SDL_Rect> Places;
+    int X = 0, Y = 0, RowHeight = 0, AtlasW = 1, AtlasH = 1;
+    for (auto& Item : FItems.FItems) {
+        int W = Item->Picture.GetWidth(), H = Item->Picture.GetHeight();
+        if (X > 0 && X + W > Limit) {
+            X = 0;
+            Y += RowHeight;
+            RowHeight = 0;
+        }
+        Places.push_back(SDL_Rect{X, Y, W, H});
+        X += W;
+        RowHeight = std::max(RowHeight, H);
+        AtlasW = std::max(AtlasW, X);
+        AtlasH = std::max(AtlasH, Y + RowHeight);
+    }
+
+    SDL_Surface* Sheet = SDL_CreateRGBSurfaceWithFormat(0, AtlasW, AtlasH, 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (!Sheet) Fail(false);
+    SDL_FillRect(Sheet, nullptr, 0);
+    for (std::size_t I = 0; I < Places.size(); ++I) {
+        TPictureCollectionItem& Item = *FItems.FItems[I];
+        if (Item.Picture.Empty()) continue;
+        SDL_Surface* Pixels = SDL_ConvertSurfaceFormat(Item.Picture.Bitmap(),
+                                                       SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!Pixels) {
+            SDL_FreeSurface(Sheet);
+            Fail(false);
+        }
+        if (Item.Transparent) {
+            // The transparent colour becomes fully transparent.
+            Uint32 Key = SDL_MapRGB(Pixels->format, Item.TransparentColor & 0xFF,
+                                    (Item.TransparentColor >> 8) & 0xFF,
+                                    (Item.TransparentColor >> 16) & 0xFF);
+            for (int Row = 0; Row < Pixels->h; ++Row) {
+                auto* Line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(Pixels->pixels) +
+                                                       Row * Pixels->pitch);
+                for (int Col = 0; Col < Pixels->w; ++Col)
+                    if ((Line[Col] | 0xFF000000u) == (Key | 0xFF000000u)) Line[Col] = 0;
+            }
+        }
+        SDL_SetSurfaceBlendMode(Pixels, SDL_BLENDMODE_NONE);
+        SDL_Rect Place = Places[I];
+        SDL_BlitSurface(Pixels, nullptr, Sheet, &Place);
+        SDL_FreeSurface(Pixels);
+    }
+
+    auto Atlas = std::make_unique<TAtlas>();
+    Atlas->Texture = SDL_CreateTexture(Device.Renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, AtlasW, AtlasH);
+    if (!Atlas->Texture || SDL_UpdateTexture(Atlas->Texture, nullptr, Sheet->pixels, Sheet->pitch)) {
+        SDL_FreeSurface(Sheet);
+        Fail(false);
+    }
+    SDL_FreeSurface(Sheet);
+    SDL_SetTextureBlendMode(Atlas->Texture, SDL_BLENDMODE_NONE);
+
+    for (std::size_t I = 0; I < Places.size(); ++I) {
+        auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
+        Impl->Device = &Device;
+        Impl->Texture = Atlas->Texture;
+        Impl->Region = Places[I];
+        FItems.FItems[I]->FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
+    }
+    FAtlas = std::move(Atlas);
+}

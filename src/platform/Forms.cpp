@@ -1,0 +1,396 @@
+#include "Forms.h"
+
+#include "Faults.h"
+#include "SysUtils.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+TApplication* Application = nullptr;
+
+// --- TForm -----------------------------------------------------------------
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {}
+
+TForm::~TForm() {
+    // The controls stop their drawing while the window still exists.
+    DestroyComponents();
+    if (FCaptureControl) SDL_CaptureMouse(SDL_FALSE);
+    if (FWindow) SDL_DestroyWindow(FWindow);
+    if (FVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (Application) Application->RemoveForm(this);
+}
+
+void TForm::SetCaption(std::string Value) {
+    FCaption = std::move(Value);
+    if (FWindow) SDL_SetWindowTitle(FWindow, FCaption.c_str());
+}
+
+void TForm::SetSizeable(bool Value) {
+    FSizeable = Value;
+    if (FWindow) SDL_SetWindowResizable(FWindow, Value ? SDL_TRUE : SDL_FALSE);
+}
+
+void TForm::HandleNeeded() {
+    if (FWindow) return;
+    if (!FVideoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw Exception(Format("Cannot create window: %s", SDL_GetError()));
+        FVideoStarted = true;
+    }
+    Uint32 Flags = SDL_WINDOW_HIDDEN | (FSizeable ? SDL_WINDOW_RESIZABLE : 0);
+    FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
+                               std::max(GetHeight(), 1), Flags);
+    if (!FWindow) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
+    FWindowID = SDL_GetWindowID(FWindow);
+}
+
+void TForm::Show() {
+    HandleNeeded();
+    SDL_ShowWindow(FWindow);
+    FVisible = true;
+    // The window system may have given the window another size than asked.
+    int W = 0, H = 0;
+    SDL_GetWindowSize(FWindow, &W, &H);
+    SetBounds(GetLeft(), GetTop(), W, H);
+    SetHandleAllocated(true);
+    AlignControls();
+    if (OnShow) OnShow(this);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        NotifyControls(TFormNotice::FirstShown);
+    }
+}
+
+void TForm::Close() {
+    NotifyControls(TFormNotice::CloseRequest);
+    if (FWindow) SDL_HideWindow(FWindow);
+    FVisible = false;
+    SetHandleAllocated(false);
+    if (Application && Application->GetMainForm() == this) Application->Terminate();
+}
+
+void TForm::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+void TForm::Resize() {
+    if (FWindow) {
+        int W = 0, H = 0;
+        SDL_GetWindowSize(FWindow, &W, &H);
+        if (W != GetWidth() || H != GetHeight())
+            SDL_SetWindowSize(FWindow, std::max(GetWidth(), 1), std::max(GetHeight(), 1));
+    }
+    TWinControl::Resize();
+}
+
+void TForm::ReleaseCapture() {
+    if (!FCaptureControl) return;
+    FCaptureControl = nullptr;
+    SDL_CaptureMouse(SDL_FALSE);
+}
+
+void TForm::HandleEvent(const SDL_Event& Event) {
+    switch (Event.type) {
+    case SDL_WINDOWEVENT:
+        switch (Event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Close();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window system already has the new size: record it only.
+            TControl::SetBounds(GetLeft(), GetTop(), Event.window.data1, Event.window.data2);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            PaintControls();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            FFocused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            FFocused = false;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        DispatchMouseButton(Event, true);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        DispatchMouseButton(Event, false);
+        break;
+    case SDL_MOUSEMOTION:
+        DispatchMouseMove(Event);
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+
+TShiftState ShiftState(Uint32 Buttons, bool Double) {
+    TShiftState Shift;
+    SDL_Keymod Mod = SDL_GetModState();
+    if (Mod & KMOD_SHIFT) Shift.Include(ssShift);
+    if (Mod & KMOD_ALT) Shift.Include(ssAlt);
+    if (Mod & KMOD_CTRL) Shift.Include(ssCtrl);
+    if (Buttons & SDL_BUTTON_LMASK) Shift.Include(ssLeft);
+    if (Buttons & SDL_BUTTON_RMASK) Shift.Include(ssRight);
+    if (Buttons & SDL_BUTTON_MMASK) Shift.Include(ssMiddle);
+    if (Double) Shift.Include(ssDouble);
+    return Shift;
+}
+
+// Mouse positions reach controls as signed 16-bit values widened to 32 bits.
+int32_t Narrow16(int32_t V) { return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF)); }
+
+// The control's top-left corner in its form's client area.
+void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
+    X = 0;
+    Y = 0;
+    for (; C && !dynamic_cast<const TForm*>(C); C = C->GetParent()) {
+        X += C->GetLeft();
+        Y += C->GetTop();
+    }
+}
+
+} // namespace
+
+void TForm::DispatchMouseButton(const SDL_Event& Event, bool Down) {
+    TMouseButton Button;
+    switch (Event.button.button) {
+    case SDL_BUTTON_LEFT:
+        Button = mbLeft;
+        break;
+    case SDL_BUTTON_RIGHT:
+        Button = mbRight;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        Button = mbMiddle;
+        break;
+    default:
+        return;
+    }
+    TControl* Target = FCaptureControl;
+    if (!Target) {
+        Target = this;
+        // The deepest control under the pointer.
+        for (TWinControl* Container = this; Container;) {
+            int32_t OX, OY;
+            FormOrigin(Container, OX, OY);
+            TControl* Hit = Container->ControlAtPos(Event.button.x - OX, Event.button.y - OY);
+            if (!Hit) break;
+            Target = Hit;
+            Container = dynamic_cast<TWinControl*>(Hit);
+        }
+    }
+    int32_t OX, OY;
+    FormOrigin(Target, OX, OY);
+    int32_t X = Narrow16(Event.button.x - OX), Y = Narrow16(Event.button.y - OY);
+    TShiftState Shift = ShiftState(SDL_GetMouseState(nullptr, nullptr), Event.button.clicks == 2);
+    if (Down) {
+        if (Button == mbLeft && !FCaptureControl) {
+            FCaptureControl = Target;
+            SDL_CaptureMouse(SDL_TRUE);
+        }
+        Target->MouseDown(Button, Shift, X, Y);
+    } else {
+        if (Button == mbLeft) ReleaseCapture();
+        Target->MouseUp(Button, Shift, X, Y);
+    }
+}
+
+void TForm::DispatchMouseMove(const SDL_Event& Event) {
+    TControl* Target = FCaptureControl;
+    if (!Target) Target = ControlAtPos(Event.motion.x, Event.motion.y);
+    if (!Target) Target = this;
+    int32_t OX, OY;
+    FormOrigin(Target, OX, OY);
+    Target->MouseMove(ShiftState(Event.motion.state, false), Narrow16(Event.motion.x - OX),
+                      Narrow16(Event.motion.y - OY));
+}
+
+// --- TApplication ----------------------------------------------------------
+
+std::string ApplicationTitleFromPath(const std::string& Path) {
+    std::string Name = std::filesystem::path(Path).filename().string();
+    Name = Name.substr(0, Name.find('.'));
+    for (std::size_t I = 1; I < Name.size(); ++I)
+        Name[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Name[I])));
+    return Name;
+}
+
+std::string MessageForDisplay(const std::string& Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        return Message + ".";
+    return Message;
+}
+
+void ShowErrorBox(const std::string& Caption, const std::string& Message, SDL_Window* Parent) {
+    if (!FaultActive(TFault::MessageBox) &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
+                                 Parent) == 0)
+        return;
+    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
+    std::fflush(stderr);
+}
+
+namespace {
+std::string ExecutablePath() {
+    std::error_code Error;
+    auto Path = std::filesystem::read_symlink("/proc/self/exe", Error);
+    return Error ? std::string() : Path.string();
+}
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(ExecutablePath())) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() { FActive = true; }
+
+void TApplication::AddForm(TForm* Form) {
+    FForms.push_back(Form);
+    if (!FMainForm) FMainForm = Form;
+    try {
+        Form->DoCreate();
+    } catch (...) {
+        HandleException();
+    }
+}
+
+void TApplication::RemoveForm(TForm* Form) {
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    if (FMainForm == Form) FMainForm = nullptr;
+}
+
+TForm* TApplication::FindForm(uint32_t WindowID) const {
+    for (TForm* F : FForms)
+        if (F->WindowCreated() && F->GetWindowID() == WindowID) return F;
+    return nullptr;
+}
+
+void TApplication::Run() {
+    if (!FMainForm) return;
+    try {
+        FMainForm->Show();
+    } catch (...) {
+        HandleException();
+    }
+    while (!FTerminated) HandleMessage();
+}
+
+void TApplication::HandleMessage() {
+    try {
+        if (ProcessMessage()) return;
+        int32_t Wait = Idle();
+        if (FTerminated || Wait == 0) return;
+        if (Wait < 0)
+            SDL_WaitEvent(nullptr);
+        else
+            SDL_WaitEventTimeout(nullptr, Wait);
+    } catch (...) {
+        HandleException();
+    }
+}
+
+bool TApplication::ProcessMessage() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Event Event;
+    if (!SDL_PollEvent(&Event)) return false;
+    DispatchEvent(Event);
+    return true;
+}
+
+void TApplication::DispatchEvent(const SDL_Event& Event) {
+    auto FormOf = [this](uint32_t WindowID) { return FindForm(WindowID); };
+    switch (Event.type) {
+    case SDL_QUIT:
+        // SIGINT, SIGTERM or the last window closing: a close request.
+        if (FMainForm) FMainForm->Close();
+        else Terminate();
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        for (TForm* F : std::vector<TForm*>(FForms)) F->NotifySurfacesLost();
+        break;
+    case SDL_WINDOWEVENT:
+        if (TForm* F = FormOf(Event.window.windowID)) {
+            F->HandleEvent(Event);
+            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActive(true);
+            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                SetActive(std::any_of(FForms.begin(), FForms.end(),
+                                      [](TForm* Other) { return Other->Focused(); }));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (TForm* F = FormOf(Event.button.windowID)) F->HandleEvent(Event);
+        break;
+    case SDL_MOUSEMOTION:
+        if (TForm* F = FormOf(Event.motion.windowID)) F->HandleEvent(Event);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t TApplication::Idle() {
+    int32_t Wait = -1;
+    for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients)) {
+        int32_t W = Client->ApplicationIdle();
+        if (W >= 0 && (Wait < 0 || W < Wait)) Wait = W;
+    }
+    return Wait;
+}
+
+void TApplication::SetActive(bool Value) {
+    if (Value == FActive) return;
+    FActive = Value;
+    for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients))
+        Client->ApplicationActivated(Value);
+}
+
+void TApplication::AddIdleClient(TIdleClient* Client) { FIdleClients.push_back(Client); }
+
+void TApplication::RemoveIdleClient(TIdleClient* Client) {
+    FIdleClients.erase(std::remove(FIdleClients.begin(), FIdleClients.end(), Client),
+                       FIdleClients.end());
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    for (TForm* F : FForms) F->ReleaseCapture();
+    ShowException(E);
+}
+
+void TApplication::HandleException() {
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        HandleException(E);
+    } catch (...) {
+        HandleException(Exception("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+    std::string Message = MessageForDisplay(E.what());
+    if (OnException) {
+        OnException(FTitle, Message);
+        return;
+    }
+    SDL_Window* Parent =
+        FMainForm && FMainForm->WindowCreated() ? FMainForm->GetWindow() : nullptr;
+    ShowErrorBox(FTitle, Message, Parent);
+}

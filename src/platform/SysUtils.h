@@ -1,0 +1,96 @@
+// Errors and the arithmetic rules the whole system follows.
+//
+// Errors are exceptions derived from Exception; what() is the message that
+// the application shows to the user. Integer arithmetic on 32-bit values
+// wraps around; integer division truncates toward zero; a floating-point
+// quotient rounds to the nearest integer, exact halves to the even one.
+// Division by zero and invalid or overflowing floating-point operations
+// raise errors instead of trapping or returning garbage.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string Message) : FMessage(std::move(Message)) {}
+    const char* what() const noexcept override { return FMessage.c_str(); }
+    const std::string& Message() const noexcept { return FMessage; }
+
+private:
+    std::string FMessage;
+};
+
+// Floating-point errors.
+class EMathError : public Exception {
+    using Exception::Exception;
+};
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+class EInvalidOp : public EMathError {
+public:
+    EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+class EOverflow : public EMathError {
+public:
+    EOverflow() : EMathError("Floating point overflow") {}
+};
+
+// Integer errors.
+class EIntError : public Exception {
+    using Exception::Exception;
+};
+class EDivByZero : public EIntError {
+public:
+    EDivByZero() : EIntError("Division by zero") {}
+};
+
+// A list index outside the list ("List index out of bounds (%d)").
+class EListError : public Exception {
+    using Exception::Exception;
+};
+
+// printf-style formatting of an error message.
+std::string Format(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// 32-bit wraparound arithmetic, without undefined behaviour.
+constexpr int32_t WrapAdd(int32_t A, int32_t B) {
+    return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
+}
+constexpr int32_t WrapSub(int32_t A, int32_t B) {
+    return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B));
+}
+
+// A div B, truncating toward zero. Raises EDivByZero when B is 0;
+// INT32_MIN div -1 wraps around to INT32_MIN.
+inline int32_t IntDiv(int32_t A, int32_t B) {
+    if (B == 0) throw EDivByZero();
+    if (B == -1) return WrapSub(0, A);
+    return A / B;
+}
+
+// A mod B with the sign of A (the remainder of IntDiv).
+inline int32_t IntMod(int32_t A, int32_t B) {
+    if (B == 0) throw EDivByZero();
+    if (B == -1) return 0;
+    return A % B;
+}
+
+// Brings V into 0 .. N - 1 by adding or subtracting N as often as needed
+// (what "while V < 0 add N; while V >= N subtract N" gives), in constant
+// time. N must be positive.
+constexpr int32_t FoldInto(int32_t V, int32_t N) {
+    int64_t R = static_cast<int64_t>(V) % N;
+    return static_cast<int32_t>(R < 0 ? R + N : R);
+}
+
+// A / B as a floating-point division. Raises EZeroDivide for x / 0 (x not
+// 0), EInvalidOp for 0 / 0 and EOverflow when the quotient is not finite.
+double FloatDiv(double A, double B);
+
+// Rounds to the nearest integer, exact halves to the even neighbour.
+// Raises EInvalidOp when V is not a number or lies outside the 32-bit range.
+int32_t Round(double V);
