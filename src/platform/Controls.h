@@ -35,6 +35,7 @@ enum class TFormNotice {
     FirstShown,   // the form has been shown for the first time
     CloseRequest, // the form was asked to close; it has not acted on it yet
     SurfacesLost, // the window's drawing device lost its surfaces
+    Exposed,      // the window's contents must be shown again
 };
 
 // A control: position and size in pixels relative to its parent's client

@@ -54,18 +54,19 @@ int32_t TDirectDrawSurface::GetHeight() const { return FImpl->Region.h; }
 
 void TDirectDrawSurface::Fill(TColor Color) {
     TImpl& S = *FImpl;
-    if (!S.IsTarget || !S.Device->SetTarget(S.Texture)) return;
-    SetDrawColor(S.Device->Renderer, Color);
-    SDL_SetRenderDrawBlendMode(S.Device->Renderer, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(S.Device->Renderer, &S.Region);
-    if (S.Dirty) *S.Dirty = true;
+    if (!S.IsTarget) return;
+    TDrawOp Op;
+    Op.Dst = S.Region;
+    Op.Color = Color;
+    if (S.Pending.size() >= TImpl::MaxPending) S.Realize();
+    S.Pending.push_back(Op);
 }
 
 bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& Source,
                               const TRect& SrcRect, bool Transparent) {
     TImpl& D = *FImpl;
     const TImpl& S = *Source.FImpl;
-    if (!D.IsTarget || SrcRect.Width() <= 0 || SrcRect.Height() <= 0) return false;
+    if (!D.IsTarget || !S.Texture || SrcRect.Width() <= 0 || SrcRect.Height() <= 0) return false;
     // Clip to both surfaces here, so the copy never reads beyond the source.
     int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
     int64_t DX = X, DY = Y;
@@ -78,23 +79,49 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
     W = std::min<int64_t>(W, D.Region.w - DX);
     H = std::min<int64_t>(H, D.Region.h - DY);
     if (W <= 0 || H <= 0) return true; // nothing visible: done
-    if (!D.Device->SetTarget(D.Texture)) return false;
-    SDL_Rect Src{S.Region.x + static_cast<int>(SX), S.Region.y + static_cast<int>(SY),
-                 static_cast<int>(W), static_cast<int>(H)};
-    SDL_Rect Dst{D.Region.x + static_cast<int>(DX), D.Region.y + static_cast<int>(DY),
-                 static_cast<int>(W), static_cast<int>(H)};
-    SDL_BlendMode Mode = Transparent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
-    SDL_BlendMode Current;
-    if (SDL_GetTextureBlendMode(S.Texture, &Current) == 0 && Current != Mode)
-        SDL_SetTextureBlendMode(S.Texture, Mode);
-    bool Ok = SDL_RenderCopy(D.Device->Renderer, S.Texture, &Src, &Dst) == 0;
-    if (D.Dirty) *D.Dirty = true;
-    return Ok;
+    TDrawOp Op;
+    Op.Source = S.Texture;
+    Op.Src = SDL_Rect{S.Region.x + static_cast<int>(SX), S.Region.y + static_cast<int>(SY),
+                      static_cast<int>(W), static_cast<int>(H)};
+    Op.Dst = SDL_Rect{D.Region.x + static_cast<int>(DX), D.Region.y + static_cast<int>(DY),
+                      static_cast<int>(W), static_cast<int>(H)};
+    Op.Blend = Transparent;
+    if (D.Pending.size() >= TImpl::MaxPending) D.Realize();
+    D.Pending.push_back(Op);
+    return true;
+}
+
+void TDirectDrawSurface::TImpl::Realize() {
+    if (Pending.empty()) return;
+    if (Pending == Done) {
+        Pending.clear();
+        return;
+    }
+    Changed = true;
+    SDL_Renderer* R = Device->Renderer;
+    if (Device->SetTarget(Texture)) {
+        SDL_SetRenderDrawBlendMode(R, SDL_BLENDMODE_NONE);
+        for (const TDrawOp& Op : Pending) {
+            if (!Op.Source) {
+                SetDrawColor(R, Op.Color);
+                SDL_RenderFillRect(R, &Op.Dst);
+                continue;
+            }
+            SDL_BlendMode Mode = Op.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
+            if (SDL_GetTextureBlendMode(Op.Source, &Current) == 0 && Current != Mode)
+                SDL_SetTextureBlendMode(Op.Source, Mode);
+            SDL_RenderCopy(R, Op.Source, &Op.Src, &Op.Dst); // a failed copy is not reported
+        }
+    }
+    std::swap(Pending, Done);
+    Pending.clear();
 }
 
 bool TDirectDrawSurface::ReadPixels(std::vector<uint32_t>& Pixels) const {
-    const TImpl& S = *FImpl;
-    if (!S.IsTarget || !S.Device->SetTarget(S.Texture)) return false;
+    TImpl& S = *FImpl;
+    if (!S.IsTarget) return false;
+    S.Realize();
+    if (!S.Device->SetTarget(S.Texture)) return false;
     Pixels.assign(static_cast<std::size_t>(S.Region.w) * static_cast<std::size_t>(S.Region.h), 0);
     return SDL_RenderReadPixels(S.Device->Renderer, &S.Region, kPixelFormat, Pixels.data(),
                                 S.Region.w * 4) == 0;
@@ -190,9 +217,9 @@ void TDXDraw::MakeSurface() {
     Impl->OwnsTexture = true;
     Impl->IsTarget = true;
     Impl->Region = SDL_Rect{0, 0, W, H};
-    Impl->Dirty = &FImpl->Dirty;
     FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
     FSurface->Fill(clBlack);
+    FImpl->ScreenStale = true;
 
     // Output outside the control shows the control's colour; output within
     // it is clipped to the control's visible part.
@@ -255,21 +282,37 @@ void TDXDraw::Flip() { DoPresent(FOptions.Contains(doWaitVBlank)); }
 void TDXDraw::DoPresent(bool Wait) {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
     TImpl& I = *FImpl;
+    TDirectDrawSurface::TImpl& Surface = FSurface->Impl();
+    Surface.Realize();
+    // Presenting what the window already shows would show nothing new.
+    bool Show = Surface.Changed || I.ScreenStale;
+    bool DriverWait = Wait && Show && I.DriverWaits;
+    if (Wait && !DriverWait) I.Pacer.WaitForRefresh();
+    if (!Show) return;
     SDL_Renderer* R = I.Device.Renderer;
-    bool DriverWait = Wait && I.DriverWaits;
     if (DriverWait != I.VSyncOn) {
         SDL_RenderSetVSync(R, DriverWait ? 1 : 0);
         I.VSyncOn = DriverWait;
     }
-    if (Wait && !I.DriverWaits) I.Pacer.WaitForRefresh();
     if (!I.Device.SetTarget(nullptr)) return;
     // Centred in the control (doCenter); the surface has the control's size.
     int SW = FSurface->GetWidth(), SH = FSurface->GetHeight();
     SDL_Rect Dst{GetLeft() + (GetWidth() - SW) / 2, GetTop() + (GetHeight() - SH) / 2, SW, SH};
+    int OutW = 0, OutH = 0;
+    SDL_GetRendererOutputSize(R, &OutW, &OutH);
+    if (Dst.x > 0 || Dst.y > 0 || Dst.x + Dst.w < OutW || Dst.y + Dst.h < OutH) {
+        // Around a control that does not fill the window: its colour.
+        SDL_RenderSetClipRect(R, nullptr);
+        SetDrawColor(R, FColor);
+        SDL_RenderClear(R);
+        SDL_Rect Clip{GetLeft(), GetTop(), std::max(GetWidth(), 1), std::max(GetHeight(), 1)};
+        SDL_RenderSetClipRect(R, &Clip);
+    }
     auto Start = std::chrono::steady_clock::now();
-    SDL_RenderCopy(R, FSurface->Impl().Texture, nullptr, &Dst);
+    SDL_RenderCopy(R, Surface.Texture, nullptr, &Dst);
     SDL_RenderPresent(R);
-    I.Dirty = false;
+    Surface.Changed = false;
+    I.ScreenStale = false;
     if (DriverWait) {
         // Measured, not assumed: a driver whose waiting presents keep
         // returning at once does not wait, and the pacer takes over.
@@ -310,6 +353,9 @@ void TDXDraw::FormNotification(TFormNotice Notice) {
         break;
     case TFormNotice::SurfacesLost:
         if (FInitialized) FSurfacesLost = true;
+        break;
+    case TFormNotice::Exposed:
+        FImpl->ScreenStale = true;
         break;
     }
 }

@@ -107,6 +107,13 @@ void TDXImageList::SetDXDraw(TDXDraw* Value) {
 }
 
 void TDXImageList::FreeSurfaces() {
+    if (FDXDraw && FDXDraw->GetSurface() && FAtlas) {
+        // Draws still recorded from these pictures are carried out while the
+        // pictures exist, and the next frame is not taken for a repeat.
+        TDirectDrawSurface::TImpl& Target = FDXDraw->GetSurface()->Impl();
+        Target.Realize();
+        Target.Done.clear();
+    }
     for (auto& Item : FItems.FItems) Item->FSurface.reset();
     FAtlas.reset();
 }

@@ -106,6 +106,7 @@ void TForm::HandleEvent(const SDL_Event& Event) {
             TControl::SetBounds(GetLeft(), GetTop(), Event.window.data1, Event.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+            NotifyControls(TFormNotice::Exposed);
             PaintControls();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <vector>
 
 // The renderer of one window and the render target it currently draws to.
 struct TRenderDevice {
@@ -21,13 +22,43 @@ struct TRenderDevice {
     }
 };
 
+// One draw onto a render target: a copy from a picture, or a fill.
+struct TDrawOp {
+    SDL_Texture* Source = nullptr; // nullptr: fill Dst with Color
+    SDL_Rect Src{}, Dst{};
+    TColor Color = 0;
+    bool Blend = false;
+    bool operator==(const TDrawOp& O) const {
+        return Source == O.Source && Color == O.Color && Blend == O.Blend &&
+               SDL_RectEquals(&Src, &O.Src) && SDL_RectEquals(&Dst, &O.Dst);
+    }
+};
+
 struct TDirectDrawSurface::TImpl {
     TRenderDevice* Device = nullptr;
     SDL_Texture* Texture = nullptr;
     bool OwnsTexture = false;
     bool IsTarget = false;  // a render target (the drawing surface)
     SDL_Rect Region{};      // the surface's part of Texture
-    bool* Dirty = nullptr;  // set when a draw changes a render target
+
+    // Draws onto a render target are recorded and carried out when the
+    // surface is presented or read. Every draw is an opaque copy, a fill or
+    // a copy whose pixels are fully opaque or fully transparent, and none
+    // reads the target, so carrying out the same draws twice in a row gives
+    // what once gave: a frame redrawn exactly as the last one is left alone.
+    std::vector<TDrawOp> Pending;
+    std::vector<TDrawOp> Done; // the draws last carried out
+    bool Changed = true;       // the contents changed since they were last presented
+    static constexpr std::size_t MaxPending = 1 << 16;
+
+    // Carries out the recorded draws, unless they repeat the last ones.
+    void Realize();
+    // Forgets the last draws: the contents changed in another way.
+    void Reset() {
+        Pending.clear();
+        Done.clear();
+        Changed = true;
+    }
     ~TImpl() {
         if (OwnsTexture && Texture) SDL_DestroyTexture(Texture);
     }
@@ -54,6 +85,6 @@ struct TDXDraw::TImpl {
     bool DriverWaits = false;  // the driver's present really waits for the refresh
     bool VSyncOn = false;      // the renderer's present waits right now
     int FastWaitingPresents = 0;
-    bool Dirty = true;         // the drawing surface changed since it was last presented
+    bool ScreenStale = true;   // the window's output must be presented again
     TFramePacer Pacer;
 };
