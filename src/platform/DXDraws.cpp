@@ -113,7 +113,9 @@ void TDirectDrawSurface::TImpl::Realize() {
             SDL_RenderCopy(R, Op.Source, &Op.Src, &Op.Dst); // a failed copy is not reported
         }
     }
-    std::swap(Pending, Done);
+    // Copied, not swapped: both lists keep their room, so steady frames
+    // allocate nothing.
+    Done.assign(Pending.begin(), Pending.end());
     Pending.clear();
 }
 
@@ -217,6 +219,9 @@ void TDXDraw::MakeSurface() {
     Impl->OwnsTexture = true;
     Impl->IsTarget = true;
     Impl->Region = SDL_Rect{0, 0, W, H};
+    // Room for a frame of a few hundred pictures from the start.
+    Impl->Pending.reserve(1024);
+    Impl->Done.reserve(1024);
     FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
     FSurface->Fill(clBlack);
     FImpl->ScreenStale = true;
@@ -254,9 +259,10 @@ void TDXDraw::Finalize() {
 }
 
 bool TDXDraw::CanDraw() {
-    if (!FInitialized || FBusy || !FSurface) return false;
+    if (!FInitialized || FBusy) return false;
+    // A restore that failed left no drawing surface; each test tries again.
     if (FSurfacesLost) return Restore();
-    return true;
+    return FSurface != nullptr;
 }
 
 bool TDXDraw::Restore() {
@@ -337,7 +343,10 @@ void TDXDraw::Resize() {
     try {
         MakeSurface();
     } catch (...) {
+        // Without a surface nothing draws; the next surface-ready test
+        // tries again, as after lost surfaces.
         FBusy = false;
+        FSurfacesLost = true;
         throw;
     }
     FBusy = false;

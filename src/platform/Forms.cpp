@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 TApplication* Application = nullptr;
@@ -38,8 +39,20 @@ void TForm::SetSizeable(bool Value) {
 void TForm::HandleNeeded() {
     if (FWindow) return;
     if (!FVideoStarted) {
+        // A press that gives the window the focus still reaches the control
+        // under the pointer (SDL would drop one that comes with the focus).
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             throw Exception(Format("Cannot create window: %s", SDL_GetError()));
+        // With no display SDL falls back to drivers that show nothing; a
+        // window no one can see is only made when asked for by name.
+        const char* Driver = SDL_GetCurrentVideoDriver();
+        const char* Asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+        if ((!Asked || !*Asked) && Driver &&
+            (std::strcmp(Driver, "offscreen") == 0 || std::strcmp(Driver, "dummy") == 0)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw Exception("Cannot create window: no display");
+        }
         FVideoStarted = true;
     }
     Uint32 Flags = SDL_WINDOW_HIDDEN | (FSizeable ? SDL_WINDOW_RESIZABLE : 0);

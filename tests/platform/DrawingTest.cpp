@@ -1,0 +1,268 @@
+// The drawing system of the main form's map: its start and its failures, the
+// drawing surface, the picture list and lost surfaces, read back as pixels.
+#include "PlatformTestSupport.h"
+
+#include "platform/DXDraws.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+using TDrawingTest = TMainFormTest;
+
+TEST_F(TDrawingTest, SurfaceStartsBlackAtTheControlSize) {
+    Start();
+    TMapGame& Map = *Form->MapGame1;
+    EXPECT_EQ(Map.GetWidth(), 536);
+    EXPECT_EQ(Map.GetHeight(), 348);
+    TImage Surface = ReadBack(*Map.GetSurface());
+    EXPECT_EQ(Surface.Width, 536);
+    EXPECT_EQ(Surface.Height, 348);
+    EXPECT_TRUE(AllPixels(Surface, kBlack));
+    EXPECT_TRUE(Map.CanDraw());
+}
+
+TEST_F(TDrawingTest, DrawItemCopiesThePictureOpaqueAndLeavesTheCellBlack) {
+    Start();
+    const TImage& Clipboard = Picture(2);
+    ASSERT_EQ(Clipboard.Width, 16);
+    ASSERT_EQ(Clipboard.Height, 16);
+    ASSERT_GT(std::count(Clipboard.Pixels.begin(), Clipboard.Pixels.end(), kMagenta), 0)
+        << "the picture has no magenta background";
+
+    Form->MapGame1DrawItem(64, 32, 2, 1, 2);
+
+    TImage Expected = SolidImage(536, 348, kBlack);
+    Paste(Expected, Clipboard, 64, 32);
+    TImage Surface = ReadBack(*Form->MapGame1->GetSurface());
+    EXPECT_EQ(DifferingPixels(Surface, Expected), 0u);
+    // Magenta stays magenta: the copy is opaque.
+    EXPECT_EQ(Surface.At(64, 32), Clipboard.At(0, 0));
+    // The other three quarters of the 32 x 32 cell are untouched.
+    for (int32_t Y = 32; Y < 64; ++Y)
+        for (int32_t X = 64; X < 96; ++X)
+            if (X >= 80 || Y >= 48) {
+                ASSERT_EQ(Surface.At(X, Y), kBlack) << X << ", " << Y;
+            }
+}
+
+TEST_F(TDrawingTest, DrawItemIsClippedToTheSurface) {
+    Start();
+    struct TCase {
+        int32_t X, Y;
+    };
+    for (TCase C : {TCase{528, 340}, TCase{-8, -8}, TCase{536, 0}, TCase{0, 348}, TCase{-16, 0}}) {
+        Form->MapGame1->GetSurface()->Fill(clBlack);
+        Form->MapGame1DrawItem(C.X, C.Y, 0, 0, 1);
+        TImage Expected = SolidImage(536, 348, kBlack);
+        Paste(Expected, Picture(1), C.X, C.Y);
+        EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), Expected), 0u)
+            << "at " << C.X << ", " << C.Y;
+    }
+}
+
+TEST_F(TDrawingTest, PaintShowsEveryVisibleCellsPicture) {
+    Start();
+    FillMapWithPattern();
+    Form->MapGame1->Paint();
+    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()), 0u);
+}
+
+TEST_F(TDrawingTest, NothingHappensBeforeTheStart) {
+    TMapGame& Map = *Form->MapGame1;
+    CountDraws();
+    EXPECT_EQ(Map.GetSurface(), nullptr);
+    EXPECT_FALSE(Map.GetInitialized());
+    EXPECT_NO_THROW(Form->MapGame1DrawItem(64, 32, 2, 1, 2));
+    EXPECT_NO_THROW(Map.Repaint());
+    EXPECT_EQ(Draws, 0) << "a repaint without a window painted";
+    EXPECT_NO_THROW(Map.Flip());
+    EXPECT_NO_THROW(Map.Present());
+    EXPECT_NO_THROW(Map.SetOffsetX(3));
+    EXPECT_FALSE(Map.CanDraw());
+    EXPECT_NO_THROW(Tick());
+    EXPECT_EQ(KeyReads, 0);
+    EXPECT_EQ(Map.GetSurface(), nullptr);
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(TDrawingTest, ResizeRecreatesABlackSurfaceOfTheNewSize) {
+    Start();
+    struct TCase {
+        int32_t Width, Height, SurfaceWidth, SurfaceHeight;
+    };
+    for (TCase C : {TCase{300, 200, 300, 200}, TCase{640, 480, 640, 480}, TCase{0, 0, 1, 1},
+                    TCase{0, 40, 1, 40}, TCase{536, 348, 536, 348}}) {
+        Form->MapGame1DrawItem(0, 0, 0, 0, 2);
+        Form->SetBounds(Form->GetLeft(), Form->GetTop(), C.Width, C.Height);
+        ASSERT_NE(Form->MapGame1->GetSurface(), nullptr);
+        TImage Surface = ReadBack(*Form->MapGame1->GetSurface());
+        EXPECT_EQ(Surface.Width, C.SurfaceWidth) << C.Width << " x " << C.Height;
+        EXPECT_EQ(Surface.Height, C.SurfaceHeight) << C.Width << " x " << C.Height;
+        EXPECT_TRUE(AllPixels(Surface, kBlack)) << C.Width << " x " << C.Height;
+    }
+    // The recreated surface is drawn on as before.
+    Form->MapGame1DrawItem(64, 32, 2, 1, 2);
+    TImage Expected = SolidImage(536, 348, kBlack);
+    Paste(Expected, Picture(2), 64, 32);
+    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), Expected), 0u);
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(TDrawingTest, PictureIndexOutsideTheListRaises) {
+    Start();
+    for (int32_t Item : {6, -1, 1000, INT32_MIN}) {
+        try {
+            Form->MapGame1DrawItem(0, 0, 0, 0, Item);
+            ADD_FAILURE() << "no error for item " << Item;
+        } catch (const EListError& E) {
+            EXPECT_EQ(std::string(E.what()), Format("List index out of bounds (%d)", Item));
+        }
+    }
+    EXPECT_TRUE(AllPixels(ReadBack(*Form->MapGame1->GetSurface()), kBlack));
+}
+
+// --- Start failures ----------------------------------------------------------
+
+struct TStartFailure {
+    TFault Fault;
+    const char* Message;
+};
+
+class TStartFailureTest : public TMainFormTest,
+                          public testing::WithParamInterface<TStartFailure> {};
+
+TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
+    SetFault(GetParam().Fault, true);
+    TMapGame& Map = *Form->MapGame1;
+    try {
+        Form->Show();
+        ADD_FAILURE() << "the start did not fail";
+    } catch (const EDirectDrawError& E) {
+        EXPECT_EQ(std::string(E.what()), GetParam().Message);
+    }
+    EXPECT_EQ(Map.GetSurface(), nullptr);
+    EXPECT_FALSE(Map.GetInitialized());
+    for (int32_t I = 0; I < 6; ++I)
+        EXPECT_EQ(Form->DXImageList1->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
+
+    // Later draws, presents and ticks do nothing, even once the cause is gone.
+    ClearFaults();
+    SetFault(TFault::MessageBox, true);
+    CountDraws();
+    EXPECT_FALSE(Map.CanDraw());
+    EXPECT_NO_THROW(Map.Flip());
+    EXPECT_NO_THROW(Map.Present());
+    EXPECT_NO_THROW(Form->MapGame1DrawItem(64, 32, 2, 1, 2));
+    EXPECT_NO_THROW(Tick());
+    EXPECT_EQ(Draws, 0);
+    EXPECT_EQ(KeyReads, 0);
+    EXPECT_EQ(Map.GetSurface(), nullptr);
+}
+
+std::string FaultName(const testing::TestParamInfo<TStartFailure>& Info) {
+    static const char* const Names[] = {"VideoInit",      "CreateRenderer", "TargetTextures",
+                                        "RendererOutput", "ClipRect",       "DrawingSurface",
+                                        "PictureSurface"};
+    return Names[static_cast<int>(Info.param.Fault)];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCause, TStartFailureTest,
+    testing::Values(TStartFailure{TFault::VideoInit, "DDraw.dll not loaded"},
+                    TStartFailure{TFault::CreateRenderer, "DirectDraw cannot be initialized"},
+                    TStartFailure{TFault::TargetTextures, "Necessary since DirectX 6"},
+                    TStartFailure{TFault::RendererOutput, "Primary Surface cannot be made"},
+                    TStartFailure{TFault::ClipRect, "Clipper cannot be made"},
+                    TStartFailure{TFault::DrawingSurface, "Surface cannot be made"},
+                    TStartFailure{TFault::PictureSurface, "Surface cannot be made"}),
+    FaultName);
+
+TEST(TDrawingControlTest, NotOnAFormRaisesFormNotFound) {
+    ClearFaults();
+    TApplication App;
+    TForm* Form = App.CreateForm<TForm>();
+    TDXDraw Alone(nullptr);
+    auto* OwnedOnly = new TDXDraw(Form); // owned by the form, but not on it
+    for (TDXDraw* Draw : {&Alone, OwnedOnly}) {
+        try {
+            Draw->Initialize();
+            ADD_FAILURE() << "the start did not fail";
+        } catch (const EDirectDrawError& E) {
+            EXPECT_EQ(std::string(E.what()), "Form not found");
+        }
+        EXPECT_EQ(Draw->GetSurface(), nullptr);
+        EXPECT_FALSE(Draw->GetInitialized());
+        EXPECT_FALSE(Draw->CanDraw());
+        EXPECT_NO_THROW(Draw->Flip());
+        EXPECT_NO_THROW(Draw->Present());
+    }
+}
+
+// --- Lost surfaces ------------------------------------------------------------
+
+class TLostSurfacesTest : public TMainFormTest, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(TLostSurfacesTest, NextSurfaceReadyTestRestoresThem) {
+    Start();
+    FillMapWithPattern();
+    TMapGame& Map = *Form->MapGame1;
+    int32_t Restores = 0;
+    Map.OnRestoreSurface = [&](TComponent*) { ++Restores; };
+    Form->MapGame1DrawItem(64, 32, 2, 1, 2);
+
+    SDL_Event Event{};
+    Event.type = GetParam();
+    ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();
+    HandleWaitingEvents();
+    EXPECT_EQ(Restores, 0) << "restored before the surface-ready test";
+
+    ASSERT_TRUE(Map.CanDraw());
+    EXPECT_EQ(Restores, 1);
+    TImage Surface = ReadBack(*Map.GetSurface());
+    EXPECT_EQ(Surface.Width, 536);
+    EXPECT_EQ(Surface.Height, 348);
+    EXPECT_TRUE(AllPixels(Surface, kBlack));
+    for (int32_t I = 0; I < 6; ++I)
+        EXPECT_NE(Form->DXImageList1->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
+
+    // The rebuilt pictures draw correctly, and the restore happened once.
+    Map.Paint();
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map.GetSurface()), ExpectedFrameAtOrigin()), 0u);
+    EXPECT_TRUE(Map.CanDraw());
+    EXPECT_EQ(Restores, 1);
+    EXPECT_TRUE(Reports.empty());
+}
+
+std::string ResetName(const testing::TestParamInfo<uint32_t>& Info) {
+    return Info.param == SDL_RENDER_TARGETS_RESET ? "TargetsReset" : "DeviceReset";
+}
+
+INSTANTIATE_TEST_SUITE_P(ResetEvents, TLostSurfacesTest,
+                         testing::Values(static_cast<uint32_t>(SDL_RENDER_TARGETS_RESET),
+                                         static_cast<uint32_t>(SDL_RENDER_DEVICE_RESET)),
+                         ResetName);
+
+using TFailedRestoreTest = TMainFormTest;
+
+TEST_F(TFailedRestoreTest, IsTriedAgainByTheNextSurfaceReadyTest) {
+    Start();
+    FillMapWithPattern();
+    SDL_Event Event{};
+    Event.type = SDL_RENDER_TARGETS_RESET;
+    ASSERT_EQ(SDL_PushEvent(&Event), 1) << SDL_GetError();
+    HandleWaitingEvents();
+    for (TFault Fault : {TFault::DrawingSurface, TFault::PictureSurface}) {
+        SetFault(Fault, true);
+        EXPECT_FALSE(Form->MapGame1->CanDraw());
+        EXPECT_NO_THROW(Form->MapGame1->Flip());
+        SetFault(Fault, false);
+    }
+    ASSERT_TRUE(Form->MapGame1->CanDraw());
+    Form->MapGame1->Paint();
+    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()), 0u);
+    EXPECT_TRUE(Reports.empty());
+}
+
+} // namespace
