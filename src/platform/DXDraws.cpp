@@ -12,16 +12,9 @@ namespace {
 
 constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 
-// Writes SDL's reason beside a failure of the drawing system and raises it.
-[[noreturn]] void Fail(const std::string& Message, bool Injected) {
-    std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(),
-                 Injected ? "failure injected by a test" : SDL_GetError());
-    throw EDirectDrawError(Message);
-}
-
 bool Step(TFault Fault, bool Succeeded, const std::string& Message) {
     bool Injected = FaultActive(Fault);
-    if (Injected || !Succeeded) Fail(Message, Injected);
+    if (Injected || !Succeeded) FailDrawingStep(Message, Injected);
     return true;
 }
 
@@ -30,6 +23,12 @@ void SetDrawColor(SDL_Renderer* R, TColor Color) {
 }
 
 } // namespace
+
+void FailDrawingStep(const std::string& Message, bool Injected) {
+    std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(),
+                 Injected ? "failure injected by a test" : SDL_GetError());
+    throw EDirectDrawError(Message);
+}
 
 // --- TFramePacer -----------------------------------------------------------
 
@@ -219,9 +218,12 @@ void TDXDraw::MakeSurface() {
     Impl->OwnsTexture = true;
     Impl->IsTarget = true;
     Impl->Region = SDL_Rect{0, 0, W, H};
-    // Room for a frame of a few hundred pictures from the start.
-    Impl->Pending.reserve(1024);
-    Impl->Done.reserve(1024);
+    // Room for a frame of one draw per 16 x 16 pixels, so that recording a
+    // frame allocates nothing during a paint.
+    const std::size_t Draws =
+        static_cast<std::size_t>(W / 16 + 2) * static_cast<std::size_t>(H / 16 + 2) + 1;
+    Impl->Pending.reserve(Draws);
+    Impl->Done.reserve(Draws);
     FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
     FSurface->Fill(clBlack);
     FImpl->ScreenStale = true;

@@ -124,10 +124,8 @@ void TDXImageList::BuildSurfaces() {
     TRenderDevice& Device = FDXDraw->Impl().Device;
     const std::string Failure = Format("%s cannot be made", "Surface");
     auto Fail = [&](bool Injected) {
-        std::fprintf(stderr, "%s (SDL: %s)\n", Failure.c_str(),
-                     Injected ? "failure injected by a test" : SDL_GetError());
         FreeSurfaces();
-        throw EDirectDrawError(Failure);
+        FailDrawingStep(Failure, Injected);
     };
     if (FaultActive(TFault::PictureSurface)) Fail(true);
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 // The renderer of one window and the render target it currently draws to.
@@ -63,6 +64,10 @@ struct TDirectDrawSurface::TImpl {
         if (OwnsTexture && Texture) SDL_DestroyTexture(Texture);
     }
 };
+
+// Writes SDL's reason (or that a test injected the failure) to standard
+// error beside a failed step of the drawing system, and raises it.
+[[noreturn]] void FailDrawingStep(const std::string& Message, bool Injected);
 
 // Waits for the display's next refresh where the driver does not.
 class TFramePacer {

@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Prints the benchmark figures as one table of ratios against their baselines.
+
+Reads the JSON of paint_bench and tick_bench (Google Benchmark, with
+repetitions interleaved at random) and of whole_program.py. A time is the
+best of its repetitions (on a shared machine noise only ever adds time), a
+CPU share the median of its samples; the spread beside a ratio is the range
+of the ratios of the repetitions paired in the order they ran.
+"""
+
+import argparse
+import json
+import statistics
+import sys
+
+
+def load_runs(path):
+    """name -> list of (cpu time in ns, counters) of the repetitions."""
+    with open(path) as f:
+        data = json.load(f)
+    runs = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        runs.setdefault(b["run_name"], []).append((b["cpu_time"] * scale, b))
+    return runs
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def ratio(measured, baseline, estimate=None):
+    """Ratio of the estimates (median unless given) and the range of the
+    paired ratios."""
+    estimate = estimate or median
+    m, b = estimate(measured), estimate(baseline)
+    pairs = [x / y for x, y in zip(measured, baseline) if y > 0]
+    return m / b, (min(pairs), max(pairs)) if pairs else (m / b, m / b)
+
+
+def fmt_time(ns):
+    if ns >= 1e6:
+        return "%.2f ms" % (ns / 1e6)
+    if ns >= 1e3:
+        return "%.2f µs" % (ns / 1e3)
+    return "%.1f ns" % ns
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+
+    def add(self, figure, measured, baseline, r, spread, goal, holds):
+        spread_text = "%.2f–%.2f" % spread if spread else ""
+        self.rows.append((figure, measured, baseline, "%.2f" % r if r is not None else "",
+                          spread_text, goal, {True: "yes", False: "NO", None: ""}[holds]))
+
+    def print(self):
+        head = ("figure", "measured", "baseline", "ratio", "spread", "goal", "holds")
+    # measured and baseline: best of the repetitions for times, median of
+    # the samples for CPU shares and start-up times
+        widths = [max(len(str(row[i])) for row in self.rows + [head]) for i in range(len(head))]
+        line = lambda row: "| " + " | ".join(str(c).ljust(w) for c, w in zip(row, widths)) + " |"
+        print(line(head))
+        print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+        for row in self.rows:
+            print(line(row))
+
+
+def paint_rows(table, runs):
+    views = ["536x348", "1920x1080", "3840x2160"]
+    maps = ["bounded40", "bounded1000", "wrapping1000"]
+    per_cell = {}
+    for view in views:
+        for m in maps:
+            name = "%s/%s" % (view, m)
+            paint = [t for t, _ in runs["Paint/" + name]]
+            base = [t for t, _ in runs["Baseline/" + name]]
+            cells = runs["Paint/" + name][0][1]["cells"]
+            r, spread = ratio(paint, base, min)
+            table.add("paint %s, %s (%d cells)" % (view, m, cells), fmt_time(min(paint)),
+                      fmt_time(min(base)), r, spread, "≤ 1.30", r <= 1.30)
+            per_cell[name] = [t / cells for t in paint]
+    for view in views:
+        small = per_cell["%s/bounded40" % view]
+        for m in ("bounded1000", "wrapping1000"):
+            large = per_cell["%s/%s" % (view, m)]
+            r, spread = ratio(large, small, min)
+            table.add("per cell %s: %s / bounded40" % (view, m), "%.2f ns" % min(large),
+                      "%.2f ns" % min(small), r, spread, "≤ 1.10", r <= 1.10)
+
+
+def tick_rows(table, runs):
+    base = [t for t, _ in runs["Baseline/copy216_present1"]]
+    renderer = runs["Tick/idle"][0][1].get("label", "")
+    for name, goal in (("Tick/idle", True), ("Tick/diagonal", False)):
+        tick = [t for t, _ in runs[name]]
+        paints = runs[name][0][1].get("paints", 0)
+        r, spread = ratio(tick, base, min)
+        table.add("frame tick, %s (%g paints, %s)" % (name.split("/")[1], paints, renderer),
+                  fmt_time(min(tick)), fmt_time(min(base)), r, spread,
+                  "≤ 1.30" if goal else "(none)", (r <= 1.30) if goal else None)
+    present = [t for t, _ in runs["Baseline/present"]]
+    part = [t for t, _ in runs["TickPart/present"]]
+    r, spread = ratio(part, present, min)
+    table.add("  present of an unchanged frame / plain present", fmt_time(min(part)),
+              fmt_time(min(present)), r, spread, "(none)", None)
+
+
+def whole_rows(table, whole):
+    g, f = whole["mapgame"], whole["floor"]
+    r, spread = ratio(g["idle_cpu"], f["idle_cpu"])
+    idle = median(g["idle_cpu"])
+    table.add("CPU idle, % of one core (floor: plain 60 Hz present)", "%.1f %%" % idle,
+              "%.1f %%" % median(f["idle_cpu"]), r, spread, "≤ 1.30 and ≤ ~6 %",
+              r <= 1.30 and idle <= 6.0)
+    r, spread = ratio(g["scroll_cpu"], f["scroll_cpu"])
+    table.add("CPU scrolling%s, %% of one core" % ("" if g.get("scroll_moved") else
+                                                   " (VIEW DID NOT MOVE)"),
+              "%.1f %%" % median(g["scroll_cpu"]), "%.1f %%" % median(f["scroll_cpu"]), r,
+              spread, "(none)", None)
+    table.add("  X server CPU idle / scrolling, % of one core",
+              "%.1f / %.1f %%" % (median(g["idle_cpu_xvfb"]), median(g["scroll_cpu_xvfb"])),
+              "%.1f / %.1f %%" % (median(f["idle_cpu_xvfb"]), median(f["scroll_cpu_xvfb"])),
+              None, None, "(none)", None)
+    r, spread = ratio(g["startup_ms"], f["startup_ms"])
+    table.add("start-up to first presented frame", "%.0f ms" % median(g["startup_ms"]),
+              "%.0f ms" % median(f["startup_ms"]), r, spread, "(none)", None)
+    diff = (g["peak_rss_kib"] - f["peak_rss_kib"]) / 1024.0
+    table.add("peak resident memory (VmHWM)", "%.1f MiB" % (g["peak_rss_kib"] / 1024.0),
+              "%.1f MiB" % (f["peak_rss_kib"] / 1024.0),
+              g["peak_rss_kib"] / f["peak_rss_kib"], None,
+              "≤ floor + 2 MiB (now %+.1f MiB)" % diff, diff <= 2.0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--paint", required=True)
+    parser.add_argument("--tick", required=True)
+    parser.add_argument("--whole")
+    args = parser.parse_args()
+    table = Table()
+    paint_rows(table, load_runs(args.paint))
+    tick_rows(table, load_runs(args.tick))
+    if args.whole:
+        with open(args.whole) as f:
+            whole_rows(table, json.load(f))
+    table.print()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
