@@ -56,8 +56,13 @@ void TForm::HandleNeeded() {
         FVideoStarted = true;
     }
     Uint32 Flags = SDL_WINDOW_HIDDEN | (FSizeable ? SDL_WINDOW_RESIZABLE : 0);
+    // Made ready for OpenGL where the system has it, so that a renderer
+    // started on the window later need not replace it with another one.
     FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
-                               std::max(GetHeight(), 1), Flags);
+                               std::max(GetHeight(), 1), Flags | SDL_WINDOW_OPENGL);
+    if (!FWindow)
+        FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(),
+                                   std::max(GetWidth(), 1), std::max(GetHeight(), 1), Flags);
     if (!FWindow) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
     FWindowID = SDL_GetWindowID(FWindow);
 }

@@ -1,0 +1,46 @@
+"""mapgame's view scrolls while a direction key is held and stops at the
+map's edge: the screen is read back and compared with earlier views."""
+
+import windowlib as wl
+
+HOLD = 1.5  # seconds; the edge is 23 columns or 29 rows (about 0.5 s) away
+
+
+def held(session, program, key):
+    """Holds the key down, then returns the view once it has settled. Every
+    view, at an edge or not, shows the full picture grid."""
+    session.hold_key(key, HOLD)
+    return wl.map_picture(session, program)[1]
+
+
+def scrolling_to_the_edges_and_back(session):
+    program = session.start()
+    first = wl.map_picture(session, program)[1]
+
+    # The arrow keys, one axis after the other.
+    for forward, back, axis in (("Right", "Left", "right"), ("Down", "Up", "bottom")):
+        edge = held(session, program, forward)
+        wl.check(edge != first, "holding %s did not change the view" % forward)
+        wl.check(held(session, program, forward) == edge,
+                 "holding %s again changed the view: it did not stop at the %s edge"
+                 % (forward, axis))
+        wl.check(held(session, program, back) == first,
+                 "holding %s did not bring back the first view" % back)
+        if forward == "Right":
+            right_edge = edge
+        else:
+            bottom_edge = edge
+
+    # The letter keys (L, H) and the numeric pad (2, 8) move it the same way.
+    for key, expected, which in (("l", right_edge, "the view at the right edge"),
+                                 ("h", first, "the first view"),
+                                 ("KP_2", bottom_edge, "the view at the bottom edge"),
+                                 ("KP_8", first, "the first view")):
+        wl.check(held(session, program, key) == expected,
+                 "holding %s did not give %s, as the arrow key does" % (key, which))
+
+    wl.check(program.alive(), "the program ended while scrolling")
+
+
+if __name__ == "__main__":
+    wl.main([scrolling_to_the_edges_and_back])
