@@ -6,21 +6,6 @@
 
 namespace {
 
-// Every run of these tests: SDL's dummy video driver, no real display, and
-// joystick events even though no window ever has the keyboard focus.
-class TPlatformEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    }
-};
-
-[[maybe_unused]] testing::Environment* const GEnvironment =
-    testing::AddGlobalTestEnvironment(new TPlatformEnvironment);
-
 TImage LoadPicture(int32_t Index) {
     std::string Path = std::string(MAPGAME_ASSET_DIR) + "/" + std::to_string(Index) + ".bmp";
     TImage Image;

@@ -225,18 +225,6 @@ public:
     int64_t Selections = 0;
 };
 
-class SoakEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    }
-};
-[[maybe_unused]] testing::Environment* const GEnvironment =
-    testing::AddGlobalTestEnvironment(new SoakEnvironment);
-
 // A size for a resize: mostly ordinary, often extreme; few are large, as
 // each large surface costs a lot of fresh memory.
 struct TSize {
