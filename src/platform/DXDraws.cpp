@@ -12,10 +12,11 @@ namespace {
 
 constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 
-bool Step(TFault Fault, bool Succeeded, const std::string& Message) {
+// One step of the drawing system's start: raises Message when the step
+// failed or a test made it fail.
+void Step(TFault Fault, bool Succeeded, const std::string& Message) {
     bool Injected = FaultActive(Fault);
     if (Injected || !Succeeded) FailDrawingStep(Message, Injected);
-    return true;
 }
 
 void SetDrawColor(SDL_Renderer* R, TColor Color) {
