@@ -54,12 +54,6 @@ struct TDirectDrawSurface::TImpl {
 
     // Carries out the recorded draws, unless they repeat the last ones.
     void Realize();
-    // Forgets the last draws: the contents changed in another way.
-    void Reset() {
-        Pending.clear();
-        Done.clear();
-        Changed = true;
-    }
     ~TImpl() {
         if (OwnsTexture && Texture) SDL_DestroyTexture(Texture);
     }
