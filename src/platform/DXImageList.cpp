@@ -164,7 +164,8 @@ void TDXImageList::BuildSurfaces() {
             Fail(false);
         }
         if (Item.Transparent) {
-            // The transparent colour becomes fully transparent.
+            // A colour key: the transparent colour becomes fully transparent,
+            // every other pixel fully opaque, whatever alpha the file had.
             Uint32 Key = SDL_MapRGB(Pixels->format, Item.TransparentColor & 0xFF,
                                     (Item.TransparentColor >> 8) & 0xFF,
                                     (Item.TransparentColor >> 16) & 0xFF);
@@ -172,7 +173,9 @@ void TDXImageList::BuildSurfaces() {
                 auto* Line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(Pixels->pixels) +
                                                        Row * Pixels->pitch);
                 for (int Col = 0; Col < Pixels->w; ++Col)
-                    if ((Line[Col] | 0xFF000000u) == (Key | 0xFF000000u)) Line[Col] = 0;
+                    Line[Col] = (Line[Col] | 0xFF000000u) == (Key | 0xFF000000u)
+                                    ? 0
+                                    : Line[Col] | 0xFF000000u;
             }
         }
         SDL_SetSurfaceBlendMode(Pixels, SDL_BLENDMODE_NONE);
