@@ -47,6 +47,27 @@ TEST_F(TDrawingTest, DrawItemCopiesThePictureOpaqueAndLeavesTheCellBlack) {
             }
 }
 
+TEST_F(TDrawingTest, TransparentPictureLeavesItsKeyColourOut) {
+    // The same picture as a transparent item keyed on its magenta ground,
+    // drawn twice over white: the ground shows white, and drawing the same
+    // frame again changes nothing.
+    TPictureCollectionItem& Item = Form->DXImageList1->Items().GetItem(2);
+    Item.Transparent = true;
+    Item.TransparentColor = 0xFF00FF; // magenta as 0x00BBGGRR
+    Start();
+    TDirectDrawSurface& Surface = *Form->MapGame1->GetSurface();
+    TImage Expected = SolidImage(536, 348, 0xFFFFFFFFu);
+    const TImage& Clipboard = Picture(2);
+    for (int32_t Y = 0; Y < 16; ++Y)
+        for (int32_t X = 0; X < 16; ++X)
+            if (Clipboard.At(X, Y) != kMagenta) Expected.At(10 + X, 20 + Y) = Clipboard.At(X, Y);
+    for (int Pass = 0; Pass < 2; ++Pass) {
+        Surface.Fill(0xFFFFFF);
+        Item.Draw(&Surface, 10, 20, 0);
+        EXPECT_EQ(DifferingPixels(ReadBack(Surface), Expected), 0u) << "pass " << Pass;
+    }
+}
+
 TEST_F(TDrawingTest, DrawItemIsClippedToTheSurface) {
     Start();
     struct TCase {
