@@ -19,7 +19,9 @@ namespace {
 constexpr int kWidth = 536, kHeight = 348, kPicture = 16, kCell = 32;
 constexpr int kColumns = 18, kRows = 12; // the cells one paint of the main form reports
 
-int32_t CellValue(int32_t LX, int32_t LY) { return (LX * 3 + LY) % 4; }
+int32_t CellValue(int32_t LX, int32_t LY) {
+    return (LX * 3 + LY) % 4;
+}
 
 std::string RendererName(SDL_Renderer* R) {
     SDL_RendererInfo Info{};
@@ -53,16 +55,22 @@ struct TFormRig {
         Form->DXInput1->SetFocusSource([] { return true; });
         Form->DXInput1->SetKeySource([this](int32_t Scancode) {
             switch (Scancode) {
-            case SDL_SCANCODE_LEFT: return Keys.Left;
-            case SDL_SCANCODE_RIGHT: return Keys.Right;
-            case SDL_SCANCODE_UP: return Keys.Up;
-            case SDL_SCANCODE_DOWN: return Keys.Down;
-            default: return false;
+            case SDL_SCANCODE_LEFT:
+                return Keys.Left;
+            case SDL_SCANCODE_RIGHT:
+                return Keys.Right;
+            case SDL_SCANCODE_UP:
+                return Keys.Up;
+            case SDL_SCANCODE_DOWN:
+                return Keys.Down;
+            default:
+                return false;
             }
         });
         TMapGame& Map = *Form->MapGame1;
         for (int32_t LY = 0; LY < Map.GetMapHeight(); ++LY)
-            for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX) Map.SetItem(LX, LY, CellValue(LX, LY));
+            for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX)
+                Map.SetItem(LX, LY, CellValue(LX, LY));
         if (!Form->MapGame1->CanDraw()) {
             std::fprintf(stderr, "the main form's drawing system did not start\n");
             std::abort();
@@ -80,7 +88,7 @@ struct TFormRig {
         if (Map.GetOffsetX() <= 0) DirX = 1;
         if (Map.GetOffsetY() >= LastY) DirY = -1;
         if (Map.GetOffsetY() <= 0) DirY = 1;
-        Keys = {DirX < 0, DirX > 0, DirY < 0, DirY > 0};
+        Keys = {DirX<0, DirX> 0, DirY<0, DirY> 0};
     }
 
     void Tick() { Form->DXTimer1Timer(Form->DXTimer1, 1); }
@@ -106,7 +114,8 @@ TFormRig* Rig = nullptr;
 void BM_TickIdle(benchmark::State& State) {
     Rig->Keys = {};
     const double Paints = Rig->PaintsPerTick(false);
-    for (auto _ : State) Rig->Tick();
+    for (auto _ : State)
+        Rig->Tick();
     State.counters["paints"] = Paints;
     State.SetLabel(RendererName(SDL_GetRenderer(Rig->Form->GetWindow())));
 }
@@ -124,11 +133,13 @@ void BM_TickDiagonal(benchmark::State& State) {
 // Parts of a tick, to see where its time goes.
 void BM_PartPresent(benchmark::State& State) {
 
-    for (auto _ : State) Rig->Form->MapGame1->Present();
+    for (auto _ : State)
+        Rig->Form->MapGame1->Present();
 }
 
 void BM_PartPaint(benchmark::State& State) {
-    for (auto _ : State) Rig->Form->MapGame1->Paint();
+    for (auto _ : State)
+        Rig->Form->MapGame1->Paint();
 }
 
 // --- The plain SDL loop -----------------------------------------------------
@@ -145,7 +156,8 @@ struct TPlainRig {
         if (!Window) Fail("SDL_CreateWindow");
         // The platform's choice: an accelerated renderer when there is one,
         // else the software one.
-        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        Renderer =
+            SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
         if (!Renderer) Fail("SDL_CreateRenderer");
         SDL_RenderSetVSync(Renderer, 0);
@@ -154,8 +166,8 @@ struct TPlainRig {
         SDL_Surface* Sheet = SDL_CreateRGBSurfaceWithFormat(
             0, kPicture * static_cast<int>(Files.size()), kPicture, 32, SDL_PIXELFORMAT_ARGB8888);
         for (std::size_t I = 0; I < Files.size(); ++I) {
-            SDL_Surface* Bmp =
-                SDL_LoadBMP_RW(SDL_RWFromConstMem(Files[I].Data, static_cast<int>(Files[I].Size)), 1);
+            SDL_Surface* Bmp = SDL_LoadBMP_RW(
+                SDL_RWFromConstMem(Files[I].Data, static_cast<int>(Files[I].Size)), 1);
             if (!Bmp) Fail("SDL_LoadBMP_RW");
             SDL_Rect Place{kPicture * static_cast<int>(I), 0, kPicture, kPicture};
             SDL_BlitSurface(Bmp, nullptr, Sheet, &Place);
@@ -211,7 +223,8 @@ void BM_BaselineFrame(benchmark::State& State) {
 }
 
 void BM_BaselinePresent(benchmark::State& State) {
-    for (auto _ : State) Plain->Present();
+    for (auto _ : State)
+        Plain->Present();
 }
 
 } // namespace

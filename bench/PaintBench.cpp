@@ -36,7 +36,9 @@ TDrawItem MakeHandler(TSink* Sink) {
     };
 }
 
-int32_t CellValue(int32_t LX, int32_t LY) { return (LX * 7 + LY * 3) & 3; }
+int32_t CellValue(int32_t LX, int32_t LY) {
+    return (LX * 7 + LY * 3) & 3;
+}
 
 // A map as the benchmarks use it: filled, sized to the view, and scrolled
 // into the middle of a large map so a pass never touches its edges.
@@ -46,7 +48,8 @@ void SetUpMap(TMapGame& Map, const TViewCase& View, const TMapCase& M) {
     Map.SetMapHeight(M.Size);
     Map.SetRecicled(M.Wrapping);
     for (int32_t LY = 0; LY < M.Size; ++LY)
-        for (int32_t LX = 0; LX < M.Size; ++LX) Map.SetItem(LX, LY, CellValue(LX, LY));
+        for (int32_t LX = 0; LX < M.Size; ++LX)
+            Map.SetItem(LX, LY, CellValue(LX, LY));
     if (M.Size > 40) {
         Map.SetOffsetX(M.Size / 2);
         Map.SetOffsetY(M.Size / 2);

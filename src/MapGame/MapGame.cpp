@@ -11,7 +11,9 @@ TMapGame::TMapGame(TComponent* AOwner) : TDXDraw(AOwner) {
     AllocMap();
 }
 
-TMapGame::~TMapGame() { FreeMap(); }
+TMapGame::~TMapGame() {
+    FreeMap();
+}
 
 void TMapGame::AllocMap() {
     std::size_t Count = static_cast<std::size_t>(FMapWidth) * static_cast<std::size_t>(FMapHeight);
@@ -50,7 +52,9 @@ void TMapGame::SetItem(int32_t LX, int32_t LY, int32_t Value) {
 // --- Settings --------------------------------------------------------------
 
 namespace {
-int32_t ClampMapSize(int32_t Value) { return std::clamp(Value, 1, TMapGame::MaxMapSize); }
+int32_t ClampMapSize(int32_t Value) {
+    return std::clamp(Value, 1, TMapGame::MaxMapSize);
+}
 } // namespace
 
 void TMapGame::SetMapWidth(int32_t Value) {
@@ -87,8 +91,12 @@ void TMapGame::SetRecicled(bool Value) {
 
 // --- Scroll position -------------------------------------------------------
 
-int32_t TMapGame::ViewWidth() const { return Round(FloatDiv(GetClientWidth(), FItemWidth)); }
-int32_t TMapGame::ViewHeight() const { return Round(FloatDiv(GetClientHeight(), FItemHeight)); }
+int32_t TMapGame::ViewWidth() const {
+    return Round(FloatDiv(GetClientWidth(), FItemWidth));
+}
+int32_t TMapGame::ViewHeight() const {
+    return Round(FloatDiv(GetClientHeight(), FItemHeight));
+}
 
 namespace {
 // Folds (wrapping map) or clamps (bounded map) one offset.

@@ -12,7 +12,8 @@ int main() {
     } catch (const std::exception& E) {
         // Only a failure to make the main window gets here: without it
         // nothing can go on, and no message box can be shown either.
-        std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(), MessageForDisplay(E.what()).c_str());
+        std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(),
+                     MessageForDisplay(E.what()).c_str());
         return 1;
     }
     return 0;

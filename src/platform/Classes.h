@@ -15,7 +15,8 @@ template <typename E, std::size_t N> class TSet {
 public:
     TSet() = default;
     TSet(std::initializer_list<E> Values) {
-        for (E V : Values) Include(V);
+        for (E V : Values)
+            Include(V);
     }
     void Include(E V) { FBits.set(static_cast<std::size_t>(V)); }
     void Exclude(E V) { FBits.reset(static_cast<std::size_t>(V)); }

@@ -7,7 +7,9 @@
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl() {
+    SetParent(nullptr);
+}
 
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
@@ -71,7 +73,8 @@ void TControl::SetHandleAllocated(bool Value) {
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
-    while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+    while (!FControls.empty())
+        FControls.back()->SetParent(nullptr);
 }
 
 TControl* TWinControl::GetControl(int32_t Index) const {
@@ -122,7 +125,8 @@ void TWinControl::AlignControls() {
 }
 
 void TWinControl::SetChildHandles(bool Allocated) {
-    for (TControl* C : FControls) C->SetHandleAllocated(Allocated);
+    for (TControl* C : FControls)
+        C->SetHandleAllocated(Allocated);
 }
 
 void TWinControl::NotifyControls(TFormNotice Notice) {

@@ -4,14 +4,19 @@
 
 #include <algorithm>
 
-TDXTimer::TDXTimer(TComponent* AOwner) : TComponent(AOwner), FClock([] { return SDL_GetTicks(); }) {}
+TDXTimer::TDXTimer(TComponent* AOwner)
+    : TComponent(AOwner), FClock([] { return SDL_GetTicks(); }) {}
 
-TDXTimer::~TDXTimer() { Disarm(); }
+TDXTimer::~TDXTimer() {
+    Disarm();
+}
 
 void TDXTimer::SetEnabled(bool Value) {
     FEnabled = Value;
-    if (FEnabled) Arm();
-    else Disarm();
+    if (FEnabled)
+        Arm();
+    else
+        Disarm();
 }
 
 void TDXTimer::SetClock(TClock Clock) {
@@ -45,7 +50,8 @@ int32_t TDXTimer::ApplicationIdle() {
     if (static_cast<int64_t>(Elapsed) < Interval)
         return static_cast<int32_t>(Interval - static_cast<int64_t>(Elapsed));
     FOldTime = Now;
-    int64_t Lag = std::max<int64_t>(static_cast<int64_t>(Elapsed) / std::max<int64_t>(Interval, 1), 1);
+    int64_t Lag =
+        std::max<int64_t>(static_cast<int64_t>(Elapsed) / std::max<int64_t>(Interval, 1), 1);
     Lag = std::min<int64_t>(Lag, INT32_MAX);
     FInTick = true;
     try {

@@ -49,8 +49,12 @@ void TFramePacer::WaitForRefresh() {
 TDirectDrawSurface::TDirectDrawSurface(std::unique_ptr<TImpl> Impl) : FImpl(std::move(Impl)) {}
 TDirectDrawSurface::~TDirectDrawSurface() = default;
 
-int32_t TDirectDrawSurface::GetWidth() const { return FImpl->Region.w; }
-int32_t TDirectDrawSurface::GetHeight() const { return FImpl->Region.h; }
+int32_t TDirectDrawSurface::GetWidth() const {
+    return FImpl->Region.w;
+}
+int32_t TDirectDrawSurface::GetHeight() const {
+    return FImpl->Region.h;
+}
 
 void TDirectDrawSurface::Fill(TColor Color) {
     TImpl& S = *FImpl;
@@ -70,12 +74,28 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
     // Clip to both surfaces here, so the copy never reads beyond the source.
     int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
     int64_t DX = X, DY = Y;
-    if (SX < 0) { DX -= SX; W += SX; SX = 0; }
-    if (SY < 0) { DY -= SY; H += SY; SY = 0; }
+    if (SX < 0) {
+        DX -= SX;
+        W += SX;
+        SX = 0;
+    }
+    if (SY < 0) {
+        DY -= SY;
+        H += SY;
+        SY = 0;
+    }
     W = std::min<int64_t>(W, S.Region.w - SX);
     H = std::min<int64_t>(H, S.Region.h - SY);
-    if (DX < 0) { SX -= DX; W += DX; DX = 0; }
-    if (DY < 0) { SY -= DY; H += DY; DY = 0; }
+    if (DX < 0) {
+        SX -= DX;
+        W += DX;
+        DX = 0;
+    }
+    if (DY < 0) {
+        SY -= DY;
+        H += DY;
+        DY = 0;
+    }
     W = std::min<int64_t>(W, D.Region.w - DX);
     H = std::min<int64_t>(H, D.Region.h - DY);
     if (W <= 0 || H <= 0) return true; // nothing visible: done
@@ -135,7 +155,8 @@ TDXDraw::TDXDraw(TComponent* AOwner) : TControl(AOwner), FImpl(std::make_unique<
 
 TDXDraw::~TDXDraw() {
     Finalize();
-    for (TDXImageList* List : std::vector<TDXImageList*>(FImageLists)) List->SetDXDraw(nullptr);
+    for (TDXImageList* List : std::vector<TDXImageList*>(FImageLists))
+        List->SetDXDraw(nullptr);
 }
 
 void TDXDraw::Initialize() {
@@ -159,10 +180,12 @@ void TDXDraw::Initialize() {
         }
         FImpl->Device.Renderer = R;
         FImpl->Device.Target = nullptr;
-        Step(TFault::CreateRenderer, R != nullptr, Format("%s cannot be initialized", "DirectDraw"));
+        Step(TFault::CreateRenderer, R != nullptr,
+             Format("%s cannot be initialized", "DirectDraw"));
 
         SDL_RendererInfo Info{};
-        bool Targets = SDL_GetRendererInfo(R, &Info) == 0 && (Info.flags & SDL_RENDERER_TARGETTEXTURE);
+        bool Targets =
+            SDL_GetRendererInfo(R, &Info) == 0 && (Info.flags & SDL_RENDERER_TARGETTEXTURE);
         Step(TFault::TargetTextures, Targets, "Necessary since DirectX 6");
 
         int OutW = 0, OutH = 0;
@@ -183,9 +206,8 @@ void TDXDraw::Initialize() {
         FImpl->FastWaitingPresents = 0;
         SDL_DisplayMode Mode{};
         int Display = SDL_GetWindowDisplayIndex(Form->GetWindow());
-        FImpl->Pacer.SetRate(Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0
-                                 ? Mode.refresh_rate
-                                 : 0);
+        FImpl->Pacer.SetRate(
+            Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 ? Mode.refresh_rate : 0);
 
         MakeSurface();
         FInitialized = true;
@@ -195,7 +217,8 @@ void TDXDraw::Initialize() {
         if (OnInitializeSurface) OnInitializeSurface(this);
         if (OnRestoreSurface) OnRestoreSurface(this);
         FBusy = true;
-        for (TDXImageList* List : FImageLists) List->BuildSurfaces();
+        for (TDXImageList* List : FImageLists)
+            List->BuildSurfaces();
         FBusy = false;
     } catch (...) {
         FBusy = false;
@@ -251,7 +274,8 @@ void TDXDraw::Finalize() {
             throw;
         }
     }
-    for (TDXImageList* List : FImageLists) List->FreeSurfaces();
+    for (TDXImageList* List : FImageLists)
+        List->FreeSurfaces();
     FSurface.reset();
     if (FImpl->Device.Renderer) SDL_DestroyRenderer(FImpl->Device.Renderer);
     FImpl->Device = TRenderDevice{};
@@ -286,7 +310,9 @@ bool TDXDraw::Restore() {
     }
 }
 
-void TDXDraw::Flip() { DoPresent(FOptions.Contains(doWaitVBlank)); }
+void TDXDraw::Flip() {
+    DoPresent(FOptions.Contains(doWaitVBlank));
+}
 
 void TDXDraw::DoPresent(bool Wait) {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;

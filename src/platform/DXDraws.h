@@ -57,9 +57,25 @@ private:
 };
 
 enum TDXDrawOption {
-    doFullScreen, doNoWindowChange, doAllowReboot, doWaitVBlank, doAllowPalette256,
-    doSystemMemory, doStretch, doCenter, doFlip, do3D, doDirectX7Mode, doRetainedMode,
-    doHardware, doSelectDriver, doZBuffer, doRGB, doMono, doDither, doOptionCount
+    doFullScreen,
+    doNoWindowChange,
+    doAllowReboot,
+    doWaitVBlank,
+    doAllowPalette256,
+    doSystemMemory,
+    doStretch,
+    doCenter,
+    doFlip,
+    do3D,
+    doDirectX7Mode,
+    doRetainedMode,
+    doHardware,
+    doSelectDriver,
+    doZBuffer,
+    doRGB,
+    doMono,
+    doDither,
+    doOptionCount
 };
 using TDXDrawOptions = TSet<TDXDrawOption, doOptionCount>;
 

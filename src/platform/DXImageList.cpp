@@ -22,8 +22,12 @@ void TPicture::LoadFromMemory(const void* Data, std::size_t Size) {
     FBitmap = Bitmap;
 }
 
-int32_t TPicture::GetWidth() const { return FBitmap ? FBitmap->w : 0; }
-int32_t TPicture::GetHeight() const { return FBitmap ? FBitmap->h : 0; }
+int32_t TPicture::GetWidth() const {
+    return FBitmap ? FBitmap->w : 0;
+}
+int32_t TPicture::GetHeight() const {
+    return FBitmap ? FBitmap->h : 0;
+}
 
 // --- TPictureCollectionItem ------------------------------------------------
 
@@ -91,7 +95,9 @@ struct TDXImageList::TAtlas {
 
 TDXImageList::TDXImageList(TComponent* AOwner) : TComponent(AOwner), FItems(this) {}
 
-TDXImageList::~TDXImageList() { SetDXDraw(nullptr); }
+TDXImageList::~TDXImageList() {
+    SetDXDraw(nullptr);
+}
 
 void TDXImageList::SetDXDraw(TDXDraw* Value) {
     if (Value == FDXDraw) return;
@@ -114,7 +120,8 @@ void TDXImageList::FreeSurfaces() {
         Target.Realize();
         Target.Done.clear();
     }
-    for (auto& Item : FItems.FItems) Item->FSurface.reset();
+    for (auto& Item : FItems.FItems)
+        Item->FSurface.reset();
     FAtlas.reset();
 }
 
@@ -150,15 +157,15 @@ void TDXImageList::BuildSurfaces() {
         AtlasH = std::max(AtlasH, Y + RowHeight);
     }
 
-    SDL_Surface* Sheet = SDL_CreateRGBSurfaceWithFormat(0, AtlasW, AtlasH, 32,
-                                                        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* Sheet =
+        SDL_CreateRGBSurfaceWithFormat(0, AtlasW, AtlasH, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!Sheet) Fail(false);
     SDL_FillRect(Sheet, nullptr, 0);
     for (std::size_t I = 0; I < Places.size(); ++I) {
         TPictureCollectionItem& Item = *FItems.FItems[I];
         if (Item.Picture.Empty()) continue;
-        SDL_Surface* Pixels = SDL_ConvertSurfaceFormat(Item.Picture.Bitmap(),
-                                                       SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* Pixels =
+            SDL_ConvertSurfaceFormat(Item.Picture.Bitmap(), SDL_PIXELFORMAT_ARGB8888, 0);
         if (!Pixels) {
             SDL_FreeSurface(Sheet);
             Fail(false);
@@ -187,7 +194,8 @@ void TDXImageList::BuildSurfaces() {
     auto Atlas = std::make_unique<TAtlas>();
     Atlas->Texture = SDL_CreateTexture(Device.Renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STATIC, AtlasW, AtlasH);
-    if (!Atlas->Texture || SDL_UpdateTexture(Atlas->Texture, nullptr, Sheet->pixels, Sheet->pitch)) {
+    if (!Atlas->Texture ||
+        SDL_UpdateTexture(Atlas->Texture, nullptr, Sheet->pixels, Sheet->pitch)) {
         SDL_FreeSurface(Sheet);
         Fail(false);
     }

@@ -21,45 +21,75 @@ namespace {
 // The scancodes a virtual-key code stands for: some codes name two keys.
 std::array<int32_t, 2> ScancodesOf(uint8_t VirtualKey) {
     auto One = [](SDL_Scancode S) { return std::array<int32_t, 2>{S, 0}; };
-    if (VirtualKey >= 'A' && VirtualKey <= 'Z') return One(SDL_Scancode(SDL_SCANCODE_A + VirtualKey - 'A'));
-    if (VirtualKey >= '1' && VirtualKey <= '9') return One(SDL_Scancode(SDL_SCANCODE_1 + VirtualKey - '1'));
+    if (VirtualKey >= 'A' && VirtualKey <= 'Z')
+        return One(SDL_Scancode(SDL_SCANCODE_A + VirtualKey - 'A'));
+    if (VirtualKey >= '1' && VirtualKey <= '9')
+        return One(SDL_Scancode(SDL_SCANCODE_1 + VirtualKey - '1'));
     if (VirtualKey == '0') return One(SDL_SCANCODE_0);
     if (VirtualKey == VK::Numpad0) return One(SDL_SCANCODE_KP_0);
     if (VirtualKey > VK::Numpad0 && VirtualKey <= 0x69)
         return One(SDL_Scancode(SDL_SCANCODE_KP_1 + VirtualKey - VK::Numpad0 - 1));
-    if (VirtualKey >= VK::F1 && VirtualKey <= 0x7B) return One(SDL_Scancode(SDL_SCANCODE_F1 + VirtualKey - VK::F1));
-    if (VirtualKey >= 0x7C && VirtualKey <= 0x87) return One(SDL_Scancode(SDL_SCANCODE_F13 + VirtualKey - 0x7C));
+    if (VirtualKey >= VK::F1 && VirtualKey <= 0x7B)
+        return One(SDL_Scancode(SDL_SCANCODE_F1 + VirtualKey - VK::F1));
+    if (VirtualKey >= 0x7C && VirtualKey <= 0x87)
+        return One(SDL_Scancode(SDL_SCANCODE_F13 + VirtualKey - 0x7C));
     switch (VirtualKey) {
-    case VK::Back: return One(SDL_SCANCODE_BACKSPACE);
-    case VK::Tab: return One(SDL_SCANCODE_TAB);
-    case VK::Return: return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
-    case VK::Shift: return {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
-    case VK::Control: return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
-    case VK::Menu: return {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT};
-    case VK::Escape: return One(SDL_SCANCODE_ESCAPE);
-    case VK::Space: return One(SDL_SCANCODE_SPACE);
-    case VK::Prior: return One(SDL_SCANCODE_PAGEUP);
-    case VK::Next: return One(SDL_SCANCODE_PAGEDOWN);
-    case VK::End: return One(SDL_SCANCODE_END);
-    case VK::Home: return One(SDL_SCANCODE_HOME);
-    case VK::Left: return One(SDL_SCANCODE_LEFT);
-    case VK::Up: return One(SDL_SCANCODE_UP);
-    case VK::Right: return One(SDL_SCANCODE_RIGHT);
-    case VK::Down: return One(SDL_SCANCODE_DOWN);
-    case VK::Insert: return One(SDL_SCANCODE_INSERT);
-    case VK::Delete: return One(SDL_SCANCODE_DELETE);
-    case 0x6A: return One(SDL_SCANCODE_KP_MULTIPLY);
-    case 0x6B: return One(SDL_SCANCODE_KP_PLUS);
-    case 0x6D: return One(SDL_SCANCODE_KP_MINUS);
-    case 0x6E: return One(SDL_SCANCODE_KP_PERIOD);
-    case 0x6F: return One(SDL_SCANCODE_KP_DIVIDE);
-    default: return {0, 0};
+    case VK::Back:
+        return One(SDL_SCANCODE_BACKSPACE);
+    case VK::Tab:
+        return One(SDL_SCANCODE_TAB);
+    case VK::Return:
+        return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
+    case VK::Shift:
+        return {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
+    case VK::Control:
+        return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
+    case VK::Menu:
+        return {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT};
+    case VK::Escape:
+        return One(SDL_SCANCODE_ESCAPE);
+    case VK::Space:
+        return One(SDL_SCANCODE_SPACE);
+    case VK::Prior:
+        return One(SDL_SCANCODE_PAGEUP);
+    case VK::Next:
+        return One(SDL_SCANCODE_PAGEDOWN);
+    case VK::End:
+        return One(SDL_SCANCODE_END);
+    case VK::Home:
+        return One(SDL_SCANCODE_HOME);
+    case VK::Left:
+        return One(SDL_SCANCODE_LEFT);
+    case VK::Up:
+        return One(SDL_SCANCODE_UP);
+    case VK::Right:
+        return One(SDL_SCANCODE_RIGHT);
+    case VK::Down:
+        return One(SDL_SCANCODE_DOWN);
+    case VK::Insert:
+        return One(SDL_SCANCODE_INSERT);
+    case VK::Delete:
+        return One(SDL_SCANCODE_DELETE);
+    case 0x6A:
+        return One(SDL_SCANCODE_KP_MULTIPLY);
+    case 0x6B:
+        return One(SDL_SCANCODE_KP_PLUS);
+    case 0x6D:
+        return One(SDL_SCANCODE_KP_MINUS);
+    case 0x6E:
+        return One(SDL_SCANCODE_KP_PERIOD);
+    case 0x6F:
+        return One(SDL_SCANCODE_KP_DIVIDE);
+    default:
+        return {0, 0};
     }
 }
 
 } // namespace
 
-int32_t TDXInput::ScancodeOfVirtualKey(uint8_t VirtualKey) { return ScancodesOf(VirtualKey)[0]; }
+int32_t TDXInput::ScancodeOfVirtualKey(uint8_t VirtualKey) {
+    return ScancodesOf(VirtualKey)[0];
+}
 
 TDXInput::TDXInput(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<TImpl>()) {
     Mouse.Enabled = false;
@@ -148,5 +178,6 @@ void TDXInput::PollJoystick(TDXInputStates& States) {
     }
     int Buttons = std::min(SDL_JoystickNumButtons(I.Joy), 32);
     for (int B = 0; B < Buttons; ++B)
-        if (SDL_JoystickGetButton(I.Joy, B)) States.Include(static_cast<TDXInputState>(isButton1 + B));
+        if (SDL_JoystickGetButton(I.Joy, B))
+            States.Include(static_cast<TDXInputState>(isButton1 + B));
 }

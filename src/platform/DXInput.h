@@ -9,12 +9,42 @@
 #include <memory>
 
 enum TDXInputState {
-    isUp, isDown, isLeft, isRight,
-    isButton1, isButton2, isButton3, isButton4, isButton5, isButton6, isButton7, isButton8,
-    isButton9, isButton10, isButton11, isButton12, isButton13, isButton14, isButton15,
-    isButton16, isButton17, isButton18, isButton19, isButton20, isButton21, isButton22,
-    isButton23, isButton24, isButton25, isButton26, isButton27, isButton28, isButton29,
-    isButton30, isButton31, isButton32,
+    isUp,
+    isDown,
+    isLeft,
+    isRight,
+    isButton1,
+    isButton2,
+    isButton3,
+    isButton4,
+    isButton5,
+    isButton6,
+    isButton7,
+    isButton8,
+    isButton9,
+    isButton10,
+    isButton11,
+    isButton12,
+    isButton13,
+    isButton14,
+    isButton15,
+    isButton16,
+    isButton17,
+    isButton18,
+    isButton19,
+    isButton20,
+    isButton21,
+    isButton22,
+    isButton23,
+    isButton24,
+    isButton25,
+    isButton26,
+    isButton27,
+    isButton28,
+    isButton29,
+    isButton30,
+    isButton31,
+    isButton32,
     isStateCount
 };
 using TDXInputStates = TSet<TDXInputState, isStateCount>;
@@ -25,11 +55,11 @@ using TKeyAssignList = std::array<TKeyAssign, isStateCount>;
 
 // Windows virtual-key codes used by stored key assignments.
 namespace VK {
-constexpr uint8_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11,
-                  Menu = 0x12, Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22,
-                  End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
-                  Insert = 0x2D, Delete = 0x2E, Numpad0 = 0x60, Numpad2 = 0x62, Numpad4 = 0x64,
-                  Numpad6 = 0x66, Numpad8 = 0x68, F1 = 0x70, F2 = 0x71;
+constexpr uint8_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
+                  Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24,
+                  Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28, Insert = 0x2D, Delete = 0x2E,
+                  Numpad0 = 0x60, Numpad2 = 0x62, Numpad4 = 0x64, Numpad6 = 0x66, Numpad8 = 0x68,
+                  F1 = 0x70, F2 = 0x71;
 } // namespace VK
 
 // A device of the input component; Enabled devices that are BindInputStates

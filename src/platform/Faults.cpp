@@ -7,6 +7,12 @@ namespace {
 std::array<bool, static_cast<std::size_t>(TFault::Count)> GFaults{};
 }
 
-bool FaultActive(TFault Fault) { return GFaults[static_cast<std::size_t>(Fault)]; }
-void SetFault(TFault Fault, bool Active) { GFaults[static_cast<std::size_t>(Fault)] = Active; }
-void ClearFaults() { GFaults.fill(false); }
+bool FaultActive(TFault Fault) {
+    return GFaults[static_cast<std::size_t>(Fault)];
+}
+void SetFault(TFault Fault, bool Active) {
+    GFaults[static_cast<std::size_t>(Fault)] = Active;
+}
+void ClearFaults() {
+    GFaults.fill(false);
+}

@@ -4,14 +4,14 @@
 #pragma once
 
 enum class TFault {
-    VideoInit,       // starting SDL's video subsystem for the drawing system
-    CreateRenderer,  // making any renderer for the window
-    TargetTextures,  // the renderer rendering to textures
-    RendererOutput,  // reading the renderer's output size
-    ClipRect,        // clipping output to the control's visible part
-    DrawingSurface,  // making the drawing surface
-    PictureSurface,  // making a picture surface
-    MessageBox,      // showing a message box
+    VideoInit,      // starting SDL's video subsystem for the drawing system
+    CreateRenderer, // making any renderer for the window
+    TargetTextures, // the renderer rendering to textures
+    RendererOutput, // reading the renderer's output size
+    ClipRect,       // clipping output to the control's visible part
+    DrawingSurface, // making the drawing surface
+    PictureSurface, // making a picture surface
+    MessageBox,     // showing a message box
     Count
 };
 

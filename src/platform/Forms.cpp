@@ -61,8 +61,8 @@ void TForm::HandleNeeded() {
     FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
                                std::max(GetHeight(), 1), Flags | SDL_WINDOW_OPENGL);
     if (!FWindow)
-        FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(),
-                                   std::max(GetWidth(), 1), std::max(GetHeight(), 1), Flags);
+        FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
+                                   std::max(GetHeight(), 1), Flags);
     if (!FWindow) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
     FWindowID = SDL_GetWindowID(FWindow);
 }
@@ -167,7 +167,9 @@ TShiftState ShiftState(Uint32 Buttons, bool Double) {
 }
 
 // Mouse positions reach controls as signed 16-bit values widened to 32 bits.
-int32_t Narrow16(int32_t V) { return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF)); }
+int32_t Narrow16(int32_t V) {
+    return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF));
+}
 
 // The control's top-left corner in its form's client area.
 void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
@@ -246,15 +248,14 @@ std::string ApplicationTitleFromPath(const std::string& Path) {
 }
 
 std::string MessageForDisplay(const std::string& Message) {
-    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
-        return Message + ".";
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') return Message + ".";
     return Message;
 }
 
 void ShowErrorBox(const std::string& Caption, const std::string& Message, SDL_Window* Parent) {
     if (!FaultActive(TFault::MessageBox) &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
-                                 Parent) == 0)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(), Parent) ==
+            0)
         return;
     std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
     std::fflush(stderr);
@@ -268,7 +269,8 @@ std::string ExecutablePath() {
 }
 } // namespace
 
-TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(ExecutablePath())) {
+TApplication::TApplication()
+    : TComponent(nullptr), FTitle(ApplicationTitleFromPath(ExecutablePath())) {
     Application = this;
 }
 
@@ -277,7 +279,9 @@ TApplication::~TApplication() {
     if (Application == this) Application = nullptr;
 }
 
-void TApplication::Initialize() { FActive = true; }
+void TApplication::Initialize() {
+    FActive = true;
+}
 
 void TApplication::AddForm(TForm* Form) {
     FForms.push_back(Form);
@@ -307,7 +311,8 @@ void TApplication::Run() {
     } catch (...) {
         HandleException();
     }
-    while (!FTerminated) HandleMessage();
+    while (!FTerminated)
+        HandleMessage();
 }
 
 void TApplication::HandleMessage() {
@@ -337,12 +342,15 @@ void TApplication::DispatchEvent(const SDL_Event& Event) {
     switch (Event.type) {
     case SDL_QUIT:
         // SIGINT, SIGTERM or the last window closing: a close request.
-        if (FMainForm) FMainForm->Close();
-        else Terminate();
+        if (FMainForm)
+            FMainForm->Close();
+        else
+            Terminate();
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        for (TForm* F : std::vector<TForm*>(FForms)) F->NotifySurfacesLost();
+        for (TForm* F : std::vector<TForm*>(FForms))
+            F->NotifySurfacesLost();
         break;
     case SDL_WINDOWEVENT:
         if (TForm* F = FormOf(Event.window.windowID)) {
@@ -381,7 +389,9 @@ void TApplication::SetActive(bool Value) {
         Client->ApplicationActivated(Value);
 }
 
-void TApplication::AddIdleClient(TIdleClient* Client) { FIdleClients.push_back(Client); }
+void TApplication::AddIdleClient(TIdleClient* Client) {
+    FIdleClients.push_back(Client);
+}
 
 void TApplication::RemoveIdleClient(TIdleClient* Client) {
     FIdleClients.erase(std::remove(FIdleClients.begin(), FIdleClients.end(), Client),
@@ -389,7 +399,8 @@ void TApplication::RemoveIdleClient(TIdleClient* Client) {
 }
 
 void TApplication::HandleException(const std::exception& E) {
-    for (TForm* F : FForms) F->ReleaseCapture();
+    for (TForm* F : FForms)
+        F->ReleaseCapture();
     ShowException(E);
 }
 
@@ -409,7 +420,6 @@ void TApplication::ShowException(const std::exception& E) {
         OnException(FTitle, Message);
         return;
     }
-    SDL_Window* Parent =
-        FMainForm && FMainForm->WindowCreated() ? FMainForm->GetWindow() : nullptr;
+    SDL_Window* Parent = FMainForm && FMainForm->WindowCreated() ? FMainForm->GetWindow() : nullptr;
     ShowErrorBox(FTitle, Message, Parent);
 }

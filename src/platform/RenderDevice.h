@@ -39,8 +39,8 @@ struct TDirectDrawSurface::TImpl {
     TRenderDevice* Device = nullptr;
     SDL_Texture* Texture = nullptr;
     bool OwnsTexture = false;
-    bool IsTarget = false;  // a render target (the drawing surface)
-    SDL_Rect Region{};      // the surface's part of Texture
+    bool IsTarget = false; // a render target (the drawing surface)
+    SDL_Rect Region{};     // the surface's part of Texture
 
     // Draws onto a render target are recorded and carried out when the
     // surface is presented or read. Every draw is an opaque copy, a fill or
@@ -67,7 +67,9 @@ struct TDirectDrawSurface::TImpl {
 class TFramePacer {
 public:
     using Clock = std::chrono::steady_clock;
-    void SetRate(int Hz) { FPeriod = std::chrono::nanoseconds(1'000'000'000LL / (Hz > 0 ? Hz : 60)); }
+    void SetRate(int Hz) {
+        FPeriod = std::chrono::nanoseconds(1'000'000'000LL / (Hz > 0 ? Hz : 60));
+    }
     // Sleeps until the next refresh of an emulated display whose refreshes
     // fall every period from the first call on.
     void WaitForRefresh();
@@ -81,9 +83,9 @@ private:
 struct TDXDraw::TImpl {
     TRenderDevice Device;
     bool VideoStarted = false;
-    bool DriverWaits = false;  // the driver's present really waits for the refresh
-    bool VSyncOn = false;      // the renderer's present waits right now
+    bool DriverWaits = false; // the driver's present really waits for the refresh
+    bool VSyncOn = false;     // the renderer's present waits right now
     int FastWaitingPresents = 0;
-    bool ScreenStale = true;   // the window's output must be presented again
+    bool ScreenStale = true; // the window's output must be presented again
     TFramePacer Pacer;
 };

@@ -21,7 +21,8 @@ std::atomic<bool> Counting{false};
 std::atomic<int64_t> Allocations{0};
 
 void* Allocate(std::size_t Size, std::size_t Alignment = 0) {
-    if (Counting.load(std::memory_order_relaxed)) Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (Counting.load(std::memory_order_relaxed))
+        Allocations.fetch_add(1, std::memory_order_relaxed);
     if (Size == 0) Size = 1;
     void* P = nullptr;
     if (Alignment > alignof(std::max_align_t)) {
@@ -42,8 +43,12 @@ void* operator new[](std::size_t Size) {
     if (void* P = Allocate(Size)) return P;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size); }
-void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept { return Allocate(Size); }
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+    return Allocate(Size);
+}
+void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept {
+    return Allocate(Size);
+}
 void* operator new(std::size_t Size, std::align_val_t Alignment) {
     if (void* P = Allocate(Size, static_cast<std::size_t>(Alignment))) return P;
     throw std::bad_alloc();
@@ -58,16 +63,36 @@ void* operator new(std::size_t Size, std::align_val_t Alignment, const std::noth
 void* operator new[](std::size_t Size, std::align_val_t Alignment, const std::nothrow_t&) noexcept {
     return Allocate(Size, static_cast<std::size_t>(Alignment));
 }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t) noexcept { std::free(P); }
-void operator delete(void* P, const std::nothrow_t&) noexcept { std::free(P); }
-void operator delete[](void* P, const std::nothrow_t&) noexcept { std::free(P); }
-void operator delete(void* P, std::align_val_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::align_val_t) noexcept { std::free(P); }
-void operator delete(void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
-void operator delete[](void* P, std::size_t, std::align_val_t) noexcept { std::free(P); }
+void operator delete(void* P) noexcept {
+    std::free(P);
+}
+void operator delete[](void* P) noexcept {
+    std::free(P);
+}
+void operator delete(void* P, std::size_t) noexcept {
+    std::free(P);
+}
+void operator delete[](void* P, std::size_t) noexcept {
+    std::free(P);
+}
+void operator delete(void* P, const std::nothrow_t&) noexcept {
+    std::free(P);
+}
+void operator delete[](void* P, const std::nothrow_t&) noexcept {
+    std::free(P);
+}
+void operator delete(void* P, std::align_val_t) noexcept {
+    std::free(P);
+}
+void operator delete[](void* P, std::align_val_t) noexcept {
+    std::free(P);
+}
+void operator delete(void* P, std::size_t, std::align_val_t) noexcept {
+    std::free(P);
+}
+void operator delete[](void* P, std::size_t, std::align_val_t) noexcept {
+    std::free(P);
+}
 
 namespace {
 
@@ -107,7 +132,8 @@ TEST_P(ModelPaint, AllocatesNothing) {
     Map.SetMapHeight(40);
     Map.SetRecicled(C.Wrapping);
     for (int32_t LY = 0; LY < 40; ++LY)
-        for (int32_t LX = 0; LX < 40; ++LX) Map.SetItem(LX, LY, (LX + LY) % 4);
+        for (int32_t LX = 0; LX < 40; ++LX)
+            Map.SetItem(LX, LY, (LX + LY) % 4);
     Map.SetOffsetX(C.OffsetX);
     Map.SetOffsetY(C.OffsetY);
     int64_t Before = 0, Draws = 0, Sum = 0;

@@ -7,10 +7,19 @@
 #include <cmath>
 
 TEST(Arithmetic, RoundGoesToTheNearestAndHalvesToEven) {
-    const std::pair<double, int32_t> Cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2},
-        {16.75, 17}, {10.875, 11}, {2.4999, 2}, {-0.5, 0}, {2147483647.0, INT32_MAX}};
-    for (auto [V, Expected] : Cases) EXPECT_EQ(Round(V), Expected) << V;
+    const std::pair<double, int32_t> Cases[] = {{2.5, 2},
+                                                {3.5, 4},
+                                                {-2.5, -2},
+                                                {-3.5, -4},
+                                                {0.5, 0},
+                                                {1.5, 2},
+                                                {16.75, 17},
+                                                {10.875, 11},
+                                                {2.4999, 2},
+                                                {-0.5, 0},
+                                                {2147483647.0, INT32_MAX}};
+    for (auto [V, Expected] : Cases)
+        EXPECT_EQ(Round(V), Expected) << V;
     EXPECT_THROW(Round(2147483648.0), EInvalidOp);
     EXPECT_THROW(Round(std::nan("")), EInvalidOp);
 }
@@ -29,9 +38,15 @@ TEST(Arithmetic, FloatDivisionRaisesInsteadOfTrapping) {
 }
 
 TEST(Arithmetic, IntegerDivisionTruncatesTowardZero) {
-    const int32_t Cases[][3] = {{70, 32, 2}, {-10, 32, 0}, {-40, 32, -1}, {-64, 32, -2},
-                                {40, -32, -1}, {INT32_MIN, -1, INT32_MIN}, {INT32_MIN, 1, INT32_MIN}};
-    for (auto& C : Cases) EXPECT_EQ(IntDiv(C[0], C[1]), C[2]) << C[0] << " div " << C[1];
+    const int32_t Cases[][3] = {{70, 32, 2},
+                                {-10, 32, 0},
+                                {-40, 32, -1},
+                                {-64, 32, -2},
+                                {40, -32, -1},
+                                {INT32_MIN, -1, INT32_MIN},
+                                {INT32_MIN, 1, INT32_MIN}};
+    for (auto& C : Cases)
+        EXPECT_EQ(IntDiv(C[0], C[1]), C[2]) << C[0] << " div " << C[1];
     EXPECT_EQ(IntMod(-17, 2), -1);
     EXPECT_EQ(IntMod(17, 2), 1);
     EXPECT_EQ(IntMod(INT32_MIN, -1), 0);
@@ -40,10 +55,11 @@ TEST(Arithmetic, IntegerDivisionTruncatesTowardZero) {
 }
 
 TEST(Arithmetic, FoldingGivesWhatRepeatedAddingOrSubtractingGives) {
-    const int32_t Cases[][3] = {{-1, 40, 39}, {40, 40, 0}, {-81, 40, 39}, {39, 40, 39},
-                                {INT32_MIN, 40, 32}, {INT32_MAX, 40, 7}, {INT32_MIN, 1, 0},
-                                {INT32_MAX, 1000, 647}};
-    for (auto& C : Cases) EXPECT_EQ(FoldInto(C[0], C[1]), C[2]) << C[0] << " into " << C[1];
+    const int32_t Cases[][3] = {{-1, 40, 39},      {40, 40, 0},           {-81, 40, 39},
+                                {39, 40, 39},      {INT32_MIN, 40, 32},   {INT32_MAX, 40, 7},
+                                {INT32_MIN, 1, 0}, {INT32_MAX, 1000, 647}};
+    for (auto& C : Cases)
+        EXPECT_EQ(FoldInto(C[0], C[1]), C[2]) << C[0] << " into " << C[1];
     EXPECT_EQ(WrapAdd(INT32_MAX, 1), INT32_MIN);
     EXPECT_EQ(WrapSub(INT32_MIN, 1), INT32_MAX);
 }
@@ -53,8 +69,8 @@ struct TViewCase {
 };
 
 TEST(Arithmetic, ViewSizeRoundsClientOverCellSize) {
-    const TViewCase Cases[] = {{536, 32, 17}, {348, 32, 11}, {80, 32, 2},  {112, 32, 4},
-                               {16, 32, 0},   {17, 32, 1},   {0, 32, 0},   {536, -32, -17},
+    const TViewCase Cases[] = {{536, 32, 17}, {348, 32, 11}, {80, 32, 2},      {112, 32, 4},
+                               {16, 32, 0},   {17, 32, 1},   {0, 32, 0},       {536, -32, -17},
                                {536, 1, 536}, {48, 32, 2},   {1, INT32_MIN, 0}};
     for (const TViewCase& C : Cases) {
         TMapGame Map(nullptr);

@@ -14,8 +14,8 @@ struct TReportedCell {
 };
 
 inline std::ostream& operator<<(std::ostream& Out, const TReportedCell& C) {
-    return Out << "{X " << C.X << ", Y " << C.Y << ", LX " << C.LX << ", LY " << C.LY
-               << ", Item " << C.Item << "}";
+    return Out << "{X " << C.X << ", Y " << C.Y << ", LX " << C.LX << ", LY " << C.LY << ", Item "
+               << C.Item << "}";
 }
 
 // A map component with a window stand-in: repaints run Paint, which is
@@ -52,5 +52,6 @@ struct TPaintRecorder {
 // Fills every cell with a value that names it: LY * 1000 + LX.
 inline void FillWithCoordinates(TMapGame& Map) {
     for (int32_t LY = 0; LY < Map.GetMapHeight(); ++LY)
-        for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX) Map.SetItem(LX, LY, LY * 1000 + LX);
+        for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX)
+            Map.SetItem(LX, LY, LY * 1000 + LX);
 }

@@ -17,24 +17,26 @@ TEST(MapModel, StartsWithItsDefaultsAndAnAllZeroStore) {
     EXPECT_EQ(Map.GetHeight(), 96);
     EXPECT_TRUE(Map.GetOpaque());
     for (int32_t LY = 0; LY < 40; ++LY)
-        for (int32_t LX = 0; LX < 40; ++LX) ASSERT_EQ(Map.GetItem(LX, LY), 0);
+        for (int32_t LX = 0; LX < 40; ++LX)
+            ASSERT_EQ(Map.GetItem(LX, LY), 0);
 }
 
 TEST(MapModel, BoundedMapIgnoresCoordinatesOutsideIt) {
     TMapGame Map(nullptr);
     FillWithCoordinates(Map);
-    const int32_t Outside[][2] = {{40, 0}, {0, 40}, {-1, 0}, {0, -1}, {INT32_MIN, 0},
-                                  {0, INT32_MAX}, {40, 40}};
+    const int32_t Outside[][2] = {{40, 0},        {0, 40},        {-1, 0}, {0, -1},
+                                  {INT32_MIN, 0}, {0, INT32_MAX}, {40, 40}};
     for (auto [LX, LY] : Outside) {
         EXPECT_EQ(Map.GetItem(LX, LY), 0) << LX << "," << LY;
         Map.SetItem(LX, LY, -7);
     }
     for (int32_t LY = 0; LY < 40; ++LY)
-        for (int32_t LX = 0; LX < 40; ++LX) ASSERT_EQ(Map.GetItem(LX, LY), LY * 1000 + LX);
+        for (int32_t LX = 0; LX < 40; ++LX)
+            ASSERT_EQ(Map.GetItem(LX, LY), LY * 1000 + LX);
 }
 
 struct TWrapCase {
-    int32_t LX, LY;     // as asked
+    int32_t LX, LY;       // as asked
     int32_t CellX, CellY; // the cell they name
 };
 
@@ -104,9 +106,11 @@ TEST(MapModel, AMillionCellsAreIndependent) {
     Map.SetMapWidth(1000);
     Map.SetMapHeight(1000);
     for (int32_t LY = 0; LY < 1000; ++LY)
-        for (int32_t LX = 0; LX < 1000; ++LX) Map.SetItem(LX, LY, LY * 1000 + LX + 1);
+        for (int32_t LX = 0; LX < 1000; ++LX)
+            Map.SetItem(LX, LY, LY * 1000 + LX + 1);
     for (int32_t LY = 0; LY < 1000; ++LY)
-        for (int32_t LX = 0; LX < 1000; ++LX) ASSERT_EQ(Map.GetItem(LX, LY), LY * 1000 + LX + 1);
+        for (int32_t LX = 0; LX < 1000; ++LX)
+            ASSERT_EQ(Map.GetItem(LX, LY), LY * 1000 + LX + 1);
     Map.SetItem(999, 999, INT32_MIN);
     EXPECT_EQ(Map.GetItem(998, 999), 999 * 1000 + 998 + 1);
     EXPECT_EQ(Map.GetItem(999, 998), 998 * 1000 + 999 + 1);

@@ -39,7 +39,8 @@ TEST_P(Presses, ReportTheCellUnderThePointer) {
     };
     Map.MouseDown(mbRight, TShiftState{ssShift}, C.X, C.Y);
     ASSERT_EQ(Reports.size(), static_cast<std::size_t>(C.Reports));
-    for (const TReport& R : Reports) EXPECT_EQ(R, (TReport{mbRight, C.X, C.Y, C.LX, C.LY}));
+    for (const TReport& R : Reports)
+        EXPECT_EQ(R, (TReport{mbRight, C.X, C.Y, C.LX, C.LY}));
     int32_t LX, LY;
     Map.PixelToMap(C.X, C.Y, LX, LY);
     EXPECT_EQ(LX, C.LX);
@@ -48,21 +49,21 @@ TEST_P(Presses, ReportTheCellUnderThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     MouseSelect, Presses,
-    ::testing::Values(
-        TPressCase{"ReportedTwice", 40, false, 3, 5, 70, 40, 5, 6, 2},
-        TPressCase{"WrappingFoldsPastTheEdge", 40, true, 39, 0, 64, 0, 1, 0, 2},
-        TPressCase{"WrappingFoldsNegativeCells", 40, true, 0, 0, -40, -40, 39, 39, 2},
-        // Beyond the right edge the first report is left out; one past it is not.
-        TPressCase{"BeyondABoundedMapOnce", 5, false, 0, 0, 200, 10, 6, 0, 1},
-        TPressCase{"OnePastABoundedMapTwice", 5, false, 0, 0, 165, 10, 5, 0, 2},
-        TPressCase{"BelowABoundedMapOnce", 5, false, 0, 0, 10, 200, 0, 6, 1},
-        // Truncation toward zero: -10 div 32 is 0, -40 div 32 is -1.
-        TPressCase{"SmallNegativeTruncatesToZero", 40, false, 4, 0, -10, 0, 4, 0, 2},
-        TPressCase{"NegativeIsNotTestedAgainstTheMap", 40, false, 0, 0, -40, -33000, -1, -1031, 2},
-        TPressCase{"ExtremeRightIsBeyondTheMap", 40, false, 23, 0, INT32_MAX, 0,
-                   INT32_MAX / 32 + 23, 0, 1},
-        TPressCase{"ExtremeLeftIsReportedTwice", 40, false, 23, 0, INT32_MIN, 0,
-                   INT32_MIN / 32 + 23, 0, 2}),
+    ::testing::Values(TPressCase{"ReportedTwice", 40, false, 3, 5, 70, 40, 5, 6, 2},
+                      TPressCase{"WrappingFoldsPastTheEdge", 40, true, 39, 0, 64, 0, 1, 0, 2},
+                      TPressCase{"WrappingFoldsNegativeCells", 40, true, 0, 0, -40, -40, 39, 39, 2},
+                      // Beyond the right edge the first report is left out; one past it is not.
+                      TPressCase{"BeyondABoundedMapOnce", 5, false, 0, 0, 200, 10, 6, 0, 1},
+                      TPressCase{"OnePastABoundedMapTwice", 5, false, 0, 0, 165, 10, 5, 0, 2},
+                      TPressCase{"BelowABoundedMapOnce", 5, false, 0, 0, 10, 200, 0, 6, 1},
+                      // Truncation toward zero: -10 div 32 is 0, -40 div 32 is -1.
+                      TPressCase{"SmallNegativeTruncatesToZero", 40, false, 4, 0, -10, 0, 4, 0, 2},
+                      TPressCase{"NegativeIsNotTestedAgainstTheMap", 40, false, 0, 0, -40, -33000,
+                                 -1, -1031, 2},
+                      TPressCase{"ExtremeRightIsBeyondTheMap", 40, false, 23, 0, INT32_MAX, 0,
+                                 INT32_MAX / 32 + 23, 0, 1},
+                      TPressCase{"ExtremeLeftIsReportedTwice", 40, false, 23, 0, INT32_MIN, 0,
+                                 INT32_MIN / 32 + 23, 0, 2}),
     [](const ::testing::TestParamInfo<TPressCase>& Info) { return Info.param.Name; });
 
 } // namespace
@@ -70,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MouseSelect, UnassignedPressesDoNothingAndTheBaseHandlersNeverFire) {
     TTestMap Map;
     int BaseCalls = 0;
-    Map.OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int32_t, int32_t) { ++BaseCalls; };
+    Map.OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int32_t, int32_t) {
+        ++BaseCalls;
+    };
     Map.OnMouseUp = [&](TComponent*, TMouseButton, TShiftState, int32_t, int32_t) { ++BaseCalls; };
     Map.SetItemWidth(0); // would raise if the press computed anything
     EXPECT_NO_THROW(Map.MouseDown(mbLeft, {}, 10, 10));

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRangeCase{"LargestOffsets", 536, 348, 40, 40, false, 23, 29, {22, 39, 28, 39}},
         TRangeCase{"EvenViewStartsAtTheOffset", 512, 320, 40, 40, false, 5, 5, {5, 21, 5, 15}},
         TRangeCase{"WrappingStartsBeforeTheSeam", 536, 348, 40, 40, true, 0, 0, {-1, 16, -1, 10}},
-        TRangeCase{"WrappingSmallMapReportsEachCellOnce", 536, 348, 10, 10, true, 0, 0,
-                   {-1, 8, -1, 8}},
+        TRangeCase{
+            "WrappingSmallMapReportsEachCellOnce", 536, 348, 10, 10, true, 0, 0, {-1, 8, -1, 8}},
         TRangeCase{"ViewOfZeroCellsStillReportsOne", 16, 16, 40, 40, false, 0, 0, {0, 0, 0, 0}},
         TRangeCase{"MapNarrowerThanTheView", 536, 348, 5, 5, false, 3, 3, {0, 4, 0, 4}}),
     [](const ::testing::TestParamInfo<TRangeCase>& Info) { return Info.param.Name; });
@@ -83,7 +83,8 @@ TEST(Painting, ReportsEveryCellOfTheMainFormViewInOrder) {
         ASSERT_EQ(Rec.Order[I], 'b');
         ASSERT_EQ(Rec.Order[I + 1], 'd');
     }
-    for (const TReportedCell& C : Rec.Drawn) ASSERT_EQ(C.Item, C.LY * 1000 + C.LX);
+    for (const TReportedCell& C : Rec.Drawn)
+        ASSERT_EQ(C.Item, C.LY * 1000 + C.LX);
 }
 
 TEST(Painting, WrappingMapPassesLoopCoordinatesWithTheFoldedCellsValue) {

@@ -52,19 +52,25 @@ namespace {
     std::abort();
 }
 
-#define CHECK_EQ(A, B)                                                                       \
-    do {                                                                                     \
-        long long CheckA_ = static_cast<long long>(A), CheckB_ = static_cast<long long>(B); \
-        if (CheckA_ != CheckB_)                                                              \
-            Fail("%s:%d: %s == %lld, expected %s == %lld", __FILE__, __LINE__, #A, CheckA_, \
-                 #B, CheckB_);                                                               \
+#define CHECK_EQ(A, B)                                                                             \
+    do {                                                                                           \
+        long long CheckA_ = static_cast<long long>(A), CheckB_ = static_cast<long long>(B);        \
+        if (CheckA_ != CheckB_)                                                                    \
+            Fail("%s:%d: %s == %lld, expected %s == %lld", __FILE__, __LINE__, #A, CheckA_, #B,    \
+                 CheckB_);                                                                         \
     } while (0)
 
 // --- Independent arithmetic --------------------------------------------------
 
-int32_t Wrap(int64_t V) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V))); }
-int32_t Plus(int32_t A, int32_t B) { return Wrap(static_cast<int64_t>(A) + B); }
-int32_t Minus(int32_t A, int32_t B) { return Wrap(static_cast<int64_t>(A) - B); }
+int32_t Wrap(int64_t V) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(V)));
+}
+int32_t Plus(int32_t A, int32_t B) {
+    return Wrap(static_cast<int64_t>(A) + B);
+}
+int32_t Minus(int32_t A, int32_t B) {
+    return Wrap(static_cast<int64_t>(A) - B);
+}
 
 // V brought into 0 .. N - 1 by whole multiples of N.
 int32_t Fold(int32_t V, int32_t N) {
@@ -147,8 +153,10 @@ struct TModel {
         return It == Sparse.end() ? 0 : It->second;
     }
     void Store(int64_t I, int32_t Value) {
-        if (Area() <= kDenseArea) Dense[static_cast<std::size_t>(I)] = Value;
-        else Sparse[I] = Value;
+        if (Area() <= kDenseArea)
+            Dense[static_cast<std::size_t>(I)] = Value;
+        else
+            Sparse[I] = Value;
     }
     int32_t Item(int32_t LX, int32_t LY) const {
         int64_t I = Index(LX, LY);
@@ -321,7 +329,8 @@ public:
     uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
     uint32_t Raw32() {
         uint32_t V = 0;
-        for (int I = 0; I < 4; ++I) V |= static_cast<uint32_t>(Byte()) << (8 * I);
+        for (int I = 0; I < 4; ++I)
+            V |= static_cast<uint32_t>(Byte()) << (8 * I);
         return V;
     }
     uint16_t Raw16() {
@@ -334,22 +343,41 @@ public:
     int32_t Int32() {
         uint8_t Selector = Byte();
         switch (Selector % 24) {
-        case 0: return 0;
-        case 1: return 1;
-        case 2: return -1;
-        case 3: return INT32_MIN;
-        case 4: return INT32_MAX;
-        case 5: return INT32_MIN + 1;
-        case 6: return INT32_MAX - 1;
-        case 7: return 1000;
-        case 8: return 1001;
-        case 9: return 4000;
-        case 10: case 11: case 12: return static_cast<int32_t>(Byte() % 130) - 64; // -64 .. 65
-        case 13: case 14: return static_cast<int32_t>(Raw16() % 7001) - 2000; // -2000 .. 5000
-        case 15: return 536;
-        case 16: return 348;
-        case 17: return 32;
-        default: return static_cast<int32_t>(Raw32());
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return -1;
+        case 3:
+            return INT32_MIN;
+        case 4:
+            return INT32_MAX;
+        case 5:
+            return INT32_MIN + 1;
+        case 6:
+            return INT32_MAX - 1;
+        case 7:
+            return 1000;
+        case 8:
+            return 1001;
+        case 9:
+            return 4000;
+        case 10:
+        case 11:
+        case 12:
+            return static_cast<int32_t>(Byte() % 130) - 64; // -64 .. 65
+        case 13:
+        case 14:
+            return static_cast<int32_t>(Raw16() % 7001) - 2000; // -2000 .. 5000
+        case 15:
+            return 536;
+        case 16:
+            return 348;
+        case 17:
+            return 32;
+        default:
+            return static_cast<int32_t>(Raw32());
         }
     }
 
@@ -368,9 +396,26 @@ private:
 };
 
 enum TOp : uint8_t {
-    opMapWidth, opMapHeight, opItemWidth, opItemHeight, opRecicled, opBounds, opSetItem,
-    opGetItem, opOffsetX, opOffsetY, opPaint, opPixelToMap, opMouseDown, opMouseUp, opWindow,
-    opEvents, opMidPassChange, opViewSize, opFileMask, kOpCount
+    opMapWidth,
+    opMapHeight,
+    opItemWidth,
+    opItemHeight,
+    opRecicled,
+    opBounds,
+    opSetItem,
+    opGetItem,
+    opOffsetX,
+    opOffsetY,
+    opPaint,
+    opPixelToMap,
+    opMouseDown,
+    opMouseUp,
+    opWindow,
+    opEvents,
+    opMidPassChange,
+    opViewSize,
+    opFileMask,
+    kOpCount
 };
 
 // Paint passes cost one or two handler calls per cell; a view can hold
@@ -395,13 +440,15 @@ public:
     }
 
     void Execute(TReader& In) {
-        for (int N = 0; N < kMaxOps && !In.Done(); ++N) Step(In);
+        for (int N = 0; N < kMaxOps && !In.Done(); ++N)
+            Step(In);
         if (M.Area() <= 4 * kWholeCompareArea) CompareStore();
         // Every cell written to a large store still holds its value.
         for (const auto& [Index, Value] : M.Sparse) {
             int32_t LX = static_cast<int32_t>(Index % M.MapWidth);
             int32_t LY = static_cast<int32_t>(Index / M.MapWidth);
-            if (Map.GetItem(LX, LY) != Value) Fail("cell (%d, %d) lost its value %d", LX, LY, Value);
+            if (Map.GetItem(LX, LY) != Value)
+                Fail("cell (%d, %d) lost its value %d", LX, LY, Value);
         }
     }
 
@@ -416,13 +463,13 @@ private:
         else
             Map.DrawItem = nullptr;
         if (Before)
-            Map.DrawItemBefore = [this](int32_t X, int32_t Y, int32_t LX, int32_t LY, int32_t Item) {
-                Check.OnBefore(X, Y, LX, LY, Item);
-            };
+            Map.DrawItemBefore = [this](int32_t X, int32_t Y, int32_t LX, int32_t LY,
+                                        int32_t Item) { Check.OnBefore(X, Y, LX, LY, Item); };
         else
             Map.DrawItemBefore = nullptr;
         if (Select)
-            Map.MouseSelect = [this](TMouseButton Button, int32_t X, int32_t Y, int32_t LX, int32_t LY) {
+            Map.MouseSelect = [this](TMouseButton Button, int32_t X, int32_t Y, int32_t LX,
+                                     int32_t LY) {
                 Selections.push_back({Button, X, Y, LX, LY});
             };
         else
@@ -438,7 +485,8 @@ private:
             Body();
         } catch (const Exception& E) {
             Raised = true;
-            if (E.what() == nullptr || *E.what() == '\0') Fail("%s raised an error without a message", Name);
+            if (E.what() == nullptr || *E.what() == '\0')
+                Fail("%s raised an error without a message", Name);
         } catch (const std::exception& E) {
             Fail("%s raised %s, not an Exception", Name, E.what());
         } catch (...) {
@@ -460,8 +508,10 @@ private:
         bool Paints = Repaints && Window;
         if (Paints) {
             int64_t Cells = M.PassCells();
-            if (Cells > Budget) Paints = false;
-            else Budget -= Cells;
+            if (Cells > Budget)
+                Paints = false;
+            else
+                Budget -= Cells;
         }
         if (Window && !Paints) Map.SetWindow(false);
         Call(Name, Body, Paints && M.ViewRaises(), Paints ? 1 : 0);
@@ -513,8 +563,9 @@ private:
             Field = std::clamp(Value, 1, TMapGame::MaxMapSize);
             M.ReplaceStore();
         }
-        Setter(Width ? "SetMapWidth" : "SetMapHeight",
-               [&] { Width ? Map.SetMapWidth(Value) : Map.SetMapHeight(Value); }, Changes);
+        Setter(
+            Width ? "SetMapWidth" : "SetMapHeight",
+            [&] { Width ? Map.SetMapWidth(Value) : Map.SetMapHeight(Value); }, Changes);
         if (Changes && M.Area() <= kWholeCompareArea) CompareStore();
     }
 
@@ -527,8 +578,8 @@ private:
         if (M.Recicled) {
             Want = Fold(Value, Size);
         } else {
-            std::optional<int32_t> View =
-                Horizontal ? ViewSize(M.ClientWidth, M.ItemWidth) : ViewSize(M.ClientHeight, M.ItemHeight);
+            std::optional<int32_t> View = Horizontal ? ViewSize(M.ClientWidth, M.ItemWidth)
+                                                     : ViewSize(M.ClientHeight, M.ItemHeight);
             if (!View) { // the clamp divides by zero: nothing changes
                 Call(Name, Body, true, 0);
                 return;
@@ -545,13 +596,15 @@ private:
         int64_t Cells = M.PassCells();
         if (Cells > Budget) return;
         Budget -= Cells;
-        Call("Paint", [&] { Map.Paint(); }, M.ViewRaises(), 1);
+        Call(
+            "Paint", [&] { Map.Paint(); }, M.ViewRaises(), 1);
     }
 
     void PixelToMap(int32_t X, int32_t Y) {
         std::optional<int32_t> CX = TruncDiv(X, M.ItemWidth), CY = TruncDiv(Y, M.ItemHeight);
         int32_t LX = INT32_MIN, LY = INT32_MIN;
-        Call("PixelToMap", [&] { Map.PixelToMap(X, Y, LX, LY); }, !CX || !CY, 0);
+        Call(
+            "PixelToMap", [&] { Map.PixelToMap(X, Y, LX, LY); }, !CX || !CY, 0);
         if (!CX || !CY) return;
         int32_t WantX = Plus(*CX, M.OffsetX), WantY = Plus(*CY, M.OffsetY);
         if (M.Recicled) {
@@ -567,7 +620,8 @@ private:
         bool Assigned = static_cast<bool>(Map.MouseSelect);
         std::optional<int32_t> CX = TruncDiv(X, M.ItemWidth), CY = TruncDiv(Y, M.ItemHeight);
         bool Raises = Assigned && (!CX || !CY);
-        Call("MouseDown", [&] { Map.MouseDown(Button, TShiftState{}, X, Y); }, Raises, 0);
+        Call(
+            "MouseDown", [&] { Map.MouseDown(Button, TShiftState{}, X, Y); }, Raises, 0);
         if (!Assigned || Raises) {
             CHECK_EQ(Selections.size(), 0);
             return;
@@ -591,24 +645,31 @@ private:
     void Step(TReader& In) {
         uint8_t Op = In.Byte() % kOpCount;
         switch (Op) {
-        case opMapWidth: MapSize(true, In.MapSize()); break;
-        case opMapHeight: MapSize(false, In.MapSize()); break;
+        case opMapWidth:
+            MapSize(true, In.MapSize());
+            break;
+        case opMapHeight:
+            MapSize(false, In.MapSize());
+            break;
         case opItemWidth: {
             int32_t V = In.Int32();
             M.ItemWidth = V;
-            Setter("SetItemWidth", [&] { Map.SetItemWidth(V); }, true);
+            Setter(
+                "SetItemWidth", [&] { Map.SetItemWidth(V); }, true);
             break;
         }
         case opItemHeight: {
             int32_t V = In.Int32();
             M.ItemHeight = V;
-            Setter("SetItemHeight", [&] { Map.SetItemHeight(V); }, true);
+            Setter(
+                "SetItemHeight", [&] { Map.SetItemHeight(V); }, true);
             break;
         }
         case opRecicled: {
             bool V = In.Byte() & 1;
             M.Recicled = V;
-            Setter("SetRecicled", [&] { Map.SetRecicled(V); }, true);
+            Setter(
+                "SetRecicled", [&] { Map.SetRecicled(V); }, true);
             break;
         }
         case opBounds: {
@@ -617,29 +678,40 @@ private:
             M.Top = T;
             M.ClientWidth = std::max(W, 0);
             M.ClientHeight = std::max(H, 0);
-            Call("SetBounds", [&] { Map.SetBounds(L, T, W, H); }, false, 0);
+            Call(
+                "SetBounds", [&] { Map.SetBounds(L, T, W, H); }, false, 0);
             break;
         }
         case opSetItem: {
             int32_t LX = In.Int32(), LY = In.Int32(), V = In.Int32();
             int64_t I = M.Index(LX, LY);
             if (I >= 0) M.Store(I, V);
-            Call("SetItem", [&] { Map.SetItem(LX, LY, V); }, false, 0);
+            Call(
+                "SetItem", [&] { Map.SetItem(LX, LY, V); }, false, 0);
             CHECK_EQ(Map.GetItem(LX, LY), I >= 0 ? V : 0);
-            if (M.Area() <= kWholeCompareArea) CompareStore();
-            else CompareAround(LX, LY);
+            if (M.Area() <= kWholeCompareArea)
+                CompareStore();
+            else
+                CompareAround(LX, LY);
             break;
         }
         case opGetItem: {
             int32_t LX = In.Int32(), LY = In.Int32();
             int32_t Got = 0;
-            Call("GetItem", [&] { Got = Map.GetItem(LX, LY); }, false, 0);
+            Call(
+                "GetItem", [&] { Got = Map.GetItem(LX, LY); }, false, 0);
             CHECK_EQ(Got, M.Item(LX, LY));
             break;
         }
-        case opOffsetX: Offset(true, In.Int32()); break;
-        case opOffsetY: Offset(false, In.Int32()); break;
-        case opPaint: Paint(); break;
+        case opOffsetX:
+            Offset(true, In.Int32());
+            break;
+        case opOffsetY:
+            Offset(false, In.Int32());
+            break;
+        case opPaint:
+            Paint();
+            break;
         case opPixelToMap: {
             int32_t X = In.Int32(), Y = In.Int32();
             PixelToMap(X, Y);
@@ -655,7 +727,8 @@ private:
             Selections.clear();
             auto Button = static_cast<TMouseButton>(In.Byte() % 3);
             int16_t X = In.Int16(), Y = In.Int16();
-            Call("MouseUp", [&] { Map.MouseUp(Button, TShiftState{}, X, Y); }, false, 0);
+            Call(
+                "MouseUp", [&] { Map.MouseUp(Button, TShiftState{}, X, Y); }, false, 0);
             CHECK_EQ(Selections.size(), 0);
             break;
         }
@@ -693,12 +766,15 @@ private:
             std::optional<int32_t> W = ViewSize(M.ClientWidth, M.ItemWidth);
             std::optional<int32_t> H = ViewSize(M.ClientHeight, M.ItemHeight);
             int32_t GotW = 0, GotH = 0;
-            Call("ViewWidth", [&] { GotW = Map.ViewWidth(); }, !W, 0);
-            Call("ViewHeight", [&] { GotH = Map.ViewHeight(); }, !H, 0);
+            Call(
+                "ViewWidth", [&] { GotW = Map.ViewWidth(); }, !W, 0);
+            Call(
+                "ViewHeight", [&] { GotH = Map.ViewHeight(); }, !H, 0);
             if (W) CHECK_EQ(GotW, *W);
             if (H) CHECK_EQ(GotH, *H);
             TVisibleRange Got;
-            Call("VisibleRange", [&] { Got = Map.VisibleRange(); }, !W || !H, 0);
+            Call(
+                "VisibleRange", [&] { Got = Map.VisibleRange(); }, !W || !H, 0);
             if (W && H) {
                 TRange R = M.Range();
                 CHECK_EQ(Got.X1, R.X1);
@@ -710,12 +786,16 @@ private:
         }
         case opFileMask: {
             std::string Mask;
-            for (uint8_t N = In.Byte() % 9; N > 0; --N) Mask.push_back(static_cast<char>(In.Byte()));
-            Call("SetFileMask", [&] { Map.SetFileMask(Mask); }, false, 0);
-            if (Map.GetFileMask() != Mask.substr(0, 4)) Fail("FileMask kept more or less than 4 characters");
+            for (uint8_t N = In.Byte() % 9; N > 0; --N)
+                Mask.push_back(static_cast<char>(In.Byte()));
+            Call(
+                "SetFileMask", [&] { Map.SetFileMask(Mask); }, false, 0);
+            if (Map.GetFileMask() != Mask.substr(0, 4))
+                Fail("FileMask kept more or less than 4 characters");
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 

@@ -87,7 +87,8 @@ TEST_F(TDrawingTest, PaintShowsEveryVisibleCellsPicture) {
     Start();
     FillMapWithPattern();
     Form->MapGame1->Paint();
-    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()), 0u);
+    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()),
+              0u);
 }
 
 TEST_F(TDrawingTest, NothingHappensBeforeTheStart) {
@@ -282,7 +283,8 @@ TEST_F(TFailedRestoreTest, IsTriedAgainByTheNextSurfaceReadyTest) {
     }
     ASSERT_TRUE(Form->MapGame1->CanDraw());
     Form->MapGame1->Paint();
-    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()), 0u);
+    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()),
+              0u);
     EXPECT_TRUE(Reports.empty());
 }
 

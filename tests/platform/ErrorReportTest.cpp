@@ -23,7 +23,8 @@ TEST(TApplicationTitleTest, FileNameCutAtTheFirstDotAndLowerCasedAfterTheFirstCh
         {"Q", "Q"},
         {"", ""},
     };
-    for (const TCase& C : Cases) EXPECT_EQ(ApplicationTitleFromPath(C.Path), C.Title) << C.Path;
+    for (const TCase& C : Cases)
+        EXPECT_EQ(ApplicationTitleFromPath(C.Path), C.Title) << C.Path;
 }
 
 TEST(TApplicationTitleTest, TheApplicationTakesItsTitleFromItsExecutable) {
@@ -47,7 +48,8 @@ TEST(TMessageForDisplayTest, FullStopAddedAfterCharactersAboveTheFullStop) {
         {"caf\xC3\xA9", "caf\xC3\xA9."}, // a byte above 127 counts as above
         {"", ""},
     };
-    for (const TCase& C : Cases) EXPECT_EQ(MessageForDisplay(C.Message), C.Shown) << C.Message;
+    for (const TCase& C : Cases)
+        EXPECT_EQ(MessageForDisplay(C.Message), C.Shown) << C.Message;
 }
 
 // --- Reports through the application ---------------------------------------
@@ -111,7 +113,9 @@ TEST_F(TErrorReportTest, ErrorInTheCreateEventIsReportedAndTheFormLives) {
 
     // The program goes on: the form is shown and its events handled.
     int32_t Presses = 0;
-    Failing->OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int32_t, int32_t) { ++Presses; };
+    Failing->OnMouseDown = [&](TComponent*, TMouseButton, TShiftState, int32_t, int32_t) {
+        ++Presses;
+    };
     Failing->SetBounds(0, 0, 100, 100);
     Failing->Show();
     Form = Failing;
@@ -215,7 +219,8 @@ TEST(TStandardErrorReportTest, ErrorInTheCreateEventGoesToStandardErrorWithAMain
             }
         };
         App.CreateForm<TShownFailingForm>();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "platform_tests: Map cannot be filled.\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "platform_tests: Map cannot be filled.\n");
     }
     ClearFaults();
 }

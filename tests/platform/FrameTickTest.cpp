@@ -21,17 +21,28 @@ TEST_F(TFrameTickTest, EveryAssignedKeySetsItsStateAndNoOther) {
         SDL_Scancode Key;
         std::initializer_list<TDXInputState> States;
     } Cases[] = {
-        {SDL_SCANCODE_K, {isUp}},         {SDL_SCANCODE_UP, {isUp}},
-        {SDL_SCANCODE_KP_8, {isUp}},      {SDL_SCANCODE_J, {isDown}},
-        {SDL_SCANCODE_DOWN, {isDown}},    {SDL_SCANCODE_KP_2, {isDown}},
-        {SDL_SCANCODE_H, {isLeft}},       {SDL_SCANCODE_LEFT, {isLeft}},
-        {SDL_SCANCODE_KP_4, {isLeft}},    {SDL_SCANCODE_L, {isRight}},
-        {SDL_SCANCODE_RIGHT, {isRight}},  {SDL_SCANCODE_KP_6, {isRight}},
-        {SDL_SCANCODE_Z, {isButton1}},    {SDL_SCANCODE_SPACE, {isButton1}},
-        {SDL_SCANCODE_X, {isButton2}},    {SDL_SCANCODE_RETURN, {isButton2}},
-        {SDL_SCANCODE_KP_ENTER, {isButton2}}, {SDL_SCANCODE_F2, {isButton9}},
-        {SDL_SCANCODE_A, {}},             {SDL_SCANCODE_KP_5, {}},
-        {SDL_SCANCODE_8, {}},             {SDL_SCANCODE_F1, {}},
+        {SDL_SCANCODE_K, {isUp}},
+        {SDL_SCANCODE_UP, {isUp}},
+        {SDL_SCANCODE_KP_8, {isUp}},
+        {SDL_SCANCODE_J, {isDown}},
+        {SDL_SCANCODE_DOWN, {isDown}},
+        {SDL_SCANCODE_KP_2, {isDown}},
+        {SDL_SCANCODE_H, {isLeft}},
+        {SDL_SCANCODE_LEFT, {isLeft}},
+        {SDL_SCANCODE_KP_4, {isLeft}},
+        {SDL_SCANCODE_L, {isRight}},
+        {SDL_SCANCODE_RIGHT, {isRight}},
+        {SDL_SCANCODE_KP_6, {isRight}},
+        {SDL_SCANCODE_Z, {isButton1}},
+        {SDL_SCANCODE_SPACE, {isButton1}},
+        {SDL_SCANCODE_X, {isButton2}},
+        {SDL_SCANCODE_RETURN, {isButton2}},
+        {SDL_SCANCODE_KP_ENTER, {isButton2}},
+        {SDL_SCANCODE_F2, {isButton9}},
+        {SDL_SCANCODE_A, {}},
+        {SDL_SCANCODE_KP_5, {}},
+        {SDL_SCANCODE_8, {}},
+        {SDL_SCANCODE_F1, {}},
     };
     for (const TCase& C : Cases) {
         HeldKeys = {C.Key};
@@ -63,8 +74,13 @@ TEST_F(TFrameTickTest, MovesOneCellPerDirectionAndPaintsOncePerChangeAndOnceMore
         {"left and up", {SDL_SCANCODE_LEFT, SDL_SCANCODE_UP}, 5, 5, 4, 4, 3},
         {"right and down", {SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_2}, 0, 0, 1, 1, 3},
         {"right and down at the far edges", {SDL_SCANCODE_L, SDL_SCANCODE_J}, 23, 29, 23, 29, 1},
-        {"all four", {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN},
-         5, 5, 5, 5, 5},
+        {"all four",
+         {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP, SDL_SCANCODE_DOWN},
+         5,
+         5,
+         5,
+         5,
+         5},
     };
     Start();
     CountDraws();
@@ -96,8 +112,10 @@ TEST_F(TFrameTickTest, HoldingADirectionStopsAtTheMapsEdge) {
         HeldKeys = {C.Key};
         for (int32_t I = 1; I <= 40; ++I) {
             Tick();
-            int32_t Moved = C.Horizontal ? Form->MapGame1->GetOffsetX() : Form->MapGame1->GetOffsetY();
-            int32_t Still = C.Horizontal ? Form->MapGame1->GetOffsetY() : Form->MapGame1->GetOffsetX();
+            int32_t Moved =
+                C.Horizontal ? Form->MapGame1->GetOffsetX() : Form->MapGame1->GetOffsetY();
+            int32_t Still =
+                C.Horizontal ? Form->MapGame1->GetOffsetY() : Form->MapGame1->GetOffsetX();
             ASSERT_EQ(Moved, std::min(I, C.Stop)) << SDL_GetScancodeName(C.Key) << ", tick " << I;
             ASSERT_EQ(Still, 0);
         }
@@ -191,9 +209,12 @@ TEST_P(TNotReadyTickTest, PollsNothingAndPaintsNothing) {
 
 std::string CauseName(const testing::TestParamInfo<TNotReady>& Info) {
     switch (Info.param) {
-    case TNotReady::StartFailed: return "StartFailed";
-    case TNotReady::FormClosed: return "FormClosed";
-    case TNotReady::RestoreFailed: return "RestoreFailed";
+    case TNotReady::StartFailed:
+        return "StartFailed";
+    case TNotReady::FormClosed:
+        return "FormClosed";
+    case TNotReady::RestoreFailed:
+        return "RestoreFailed";
     }
     return "Unknown";
 }

@@ -11,7 +11,8 @@ protected:
         TMainFormTest::SetUp();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         JoystickUp = true;
-        if (SDL_NumJoysticks() != 0) GTEST_SKIP() << "a real joystick is attached; these tests need none";
+        if (SDL_NumJoysticks() != 0)
+            GTEST_SKIP() << "a real joystick is attached; these tests need none";
     }
     void TearDown() override {
         // The form first: its input still holds the joystick open.
@@ -33,12 +34,15 @@ protected:
         ASSERT_EQ(SDL_JoystickSetVirtualAxis(Joystick, Axis, Value), 0) << SDL_GetError();
     }
     void SetButton(int Button, bool Down) {
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(Joystick, Button, Down ? SDL_PRESSED : SDL_RELEASED), 0)
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(Joystick, Button, Down ? SDL_PRESSED : SDL_RELEASED),
+                  0)
             << SDL_GetError();
     }
     void Rest() {
-        for (int A = 0; A < 3; ++A) SetAxis(A, 0);
-        for (int B = 0; B < 32; ++B) SetButton(B, false);
+        for (int A = 0; A < 3; ++A)
+            SetAxis(A, 0);
+        for (int B = 0; B < 32; ++B)
+            SetButton(B, false);
     }
     const TDXInputStates& States() const { return Form->DXInput1->GetStates(); }
 
@@ -61,9 +65,18 @@ TEST_F(TJoystickTest, AxesCountBeyondTheDeadZone) {
         Sint16 Value;
         std::initializer_list<TDXInputState> States;
     } Cases[] = {
-        {0, 32767, {isRight}}, {0, -32768, {isLeft}}, {0, 16500, {isRight}}, {0, -16500, {isLeft}},
-        {0, 16000, {}},        {0, -16000, {}},       {0, 0, {}},            {1, -32768, {isUp}},
-        {1, 32767, {isDown}},  {1, 17000, {isDown}},  {1, -16000, {}},       {2, 32767, {}},
+        {0, 32767, {isRight}},
+        {0, -32768, {isLeft}},
+        {0, 16500, {isRight}},
+        {0, -16500, {isLeft}},
+        {0, 16000, {}},
+        {0, -16000, {}},
+        {0, 0, {}},
+        {1, -32768, {isUp}},
+        {1, 32767, {isDown}},
+        {1, 17000, {isDown}},
+        {1, -16000, {}},
+        {2, 32767, {}},
         {2, -32768, {}},
     };
     Start();

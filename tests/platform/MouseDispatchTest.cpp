@@ -35,7 +35,8 @@ protected:
         Form->SetName("Form");
         Form->SetBounds(0, 0, 400, 300);
         Box = Place(new TControl(Form), Form, "Box", 100, 50, 200, 100);
-        Panel = static_cast<TWinControl*>(Place(new TWinControl(Form), Form, "Panel", 20, 180, 150, 100));
+        Panel = static_cast<TWinControl*>(
+            Place(new TWinControl(Form), Form, "Panel", 20, 180, 150, 100));
         Inner = Place(new TControl(Form), Panel, "Inner", 30, 40, 50, 50);
         Listen(Form);
         Form->Show();
@@ -54,10 +55,12 @@ protected:
         return C;
     }
     void Listen(TControl* C) {
-        C->OnMouseDown = [this](TComponent* S, TMouseButton B, TShiftState Shift, int32_t X, int32_t Y) {
+        C->OnMouseDown = [this](TComponent* S, TMouseButton B, TShiftState Shift, int32_t X,
+                                int32_t Y) {
             Presses.push_back({S, true, B, X, Y, Shift.Contains(ssDouble)});
         };
-        C->OnMouseUp = [this](TComponent* S, TMouseButton B, TShiftState Shift, int32_t X, int32_t Y) {
+        C->OnMouseUp = [this](TComponent* S, TMouseButton B, TShiftState Shift, int32_t X,
+                              int32_t Y) {
             Presses.push_back({S, false, B, X, Y, Shift.Contains(ssDouble)});
         };
     }
@@ -91,7 +94,7 @@ TEST_F(TMouseDispatchTest, PressAndReleaseReachTheControlUnderThePointer) {
         const char* Target;
         int32_t CX, CY;
     } Cases[] = {
-        {150, 70, "Box", 50, 20},   {100, 50, "Box", 0, 0},    {299, 149, "Box", 199, 99},
+        {150, 70, "Box", 50, 20},     {100, 50, "Box", 0, 0},     {299, 149, "Box", 199, 99},
         {300, 150, "Form", 300, 150}, {60, 230, "Inner", 10, 10}, {25, 185, "Panel", 5, 5},
         {10, 10, "Form", 10, 10},
     };
@@ -103,9 +106,9 @@ TEST_F(TMouseDispatchTest, PressAndReleaseReachTheControlUnderThePointer) {
     };
     for (const TCase& C : Cases) {
         TComponent* Target = ByName(C.Target);
-        for (auto [SdlButton, Button] : {std::pair{SDL_BUTTON_LEFT, mbLeft},
-                                         std::pair{SDL_BUTTON_RIGHT, mbRight},
-                                         std::pair{SDL_BUTTON_MIDDLE, mbMiddle}}) {
+        for (auto [SdlButton, Button] :
+             {std::pair{SDL_BUTTON_LEFT, mbLeft}, std::pair{SDL_BUTTON_RIGHT, mbRight},
+              std::pair{SDL_BUTTON_MIDDLE, mbMiddle}}) {
             Presses.clear();
             Mouse(true, static_cast<uint8_t>(SdlButton), C.X, C.Y);
             Mouse(false, static_cast<uint8_t>(SdlButton), C.X, C.Y);
@@ -123,15 +126,15 @@ TEST_F(TMouseDispatchTest, PressAndReleaseReachTheControlUnderThePointer) {
 
 TEST_F(TMouseDispatchTest, LeftPressCapturesUntilItsRelease) {
     Mouse(true, SDL_BUTTON_LEFT, 150, 70);
-    Mouse(true, SDL_BUTTON_RIGHT, -30, -20);     // outside the window
-    Mouse(false, SDL_BUTTON_RIGHT, 500, 400);    // beyond the far corner
-    Mouse(true, SDL_BUTTON_MIDDLE, 70100, 50);   // narrowed to 16 bits
-    Mouse(false, SDL_BUTTON_LEFT, -5, 310);      // ends the capture
-    Mouse(true, SDL_BUTTON_RIGHT, -30, -20);     // now nobody's: the form's
+    Mouse(true, SDL_BUTTON_RIGHT, -30, -20);   // outside the window
+    Mouse(false, SDL_BUTTON_RIGHT, 500, 400);  // beyond the far corner
+    Mouse(true, SDL_BUTTON_MIDDLE, 70100, 50); // narrowed to 16 bits
+    Mouse(false, SDL_BUTTON_LEFT, -5, 310);    // ends the capture
+    Mouse(true, SDL_BUTTON_RIGHT, -30, -20);   // now nobody's: the form's
     std::vector<TPress> Expected{
-        {Box, true, mbLeft, 50, 20, false},       {Box, true, mbRight, -130, -70, false},
-        {Box, false, mbRight, 400, 350, false},   {Box, true, mbMiddle, 70000 - 65536, 0, false},
-        {Box, false, mbLeft, -105, 260, false},   {Form, true, mbRight, -30, -20, false},
+        {Box, true, mbLeft, 50, 20, false},     {Box, true, mbRight, -130, -70, false},
+        {Box, false, mbRight, 400, 350, false}, {Box, true, mbMiddle, 70000 - 65536, 0, false},
+        {Box, false, mbLeft, -105, 260, false}, {Form, true, mbRight, -30, -20, false},
     };
     EXPECT_EQ(Presses, Expected);
 }
@@ -140,14 +143,19 @@ TEST_F(TMouseDispatchTest, CoordinatesAreSigned16BitValues) {
     struct TCase {
         int32_t X, Y, CX, CY;
     } Cases[] = {
-        {70000, 5, 70000 - 65536, 5}, {-70000, 5, -70000 + 65536, 5}, {32768, 0, -32768, 0},
-        {-32769, 0, 32767, 0},        {5, 65535, 5, -1},              {65536 + 10, 20, 10, 20},
+        {70000, 5, 70000 - 65536, 5},
+        {-70000, 5, -70000 + 65536, 5},
+        {32768, 0, -32768, 0},
+        {-32769, 0, 32767, 0},
+        {5, 65535, 5, -1},
+        {65536 + 10, 20, 10, 20},
     };
     for (const TCase& C : Cases) {
         Presses.clear();
         Mouse(true, SDL_BUTTON_RIGHT, C.X, C.Y);
         ASSERT_EQ(Presses.size(), 1u);
-        EXPECT_EQ(Presses[0], (TPress{Form, true, mbRight, C.CX, C.CY, false})) << C.X << ", " << C.Y;
+        EXPECT_EQ(Presses[0], (TPress{Form, true, mbRight, C.CX, C.CY, false}))
+            << C.X << ", " << C.Y;
     }
 }
 
@@ -194,7 +202,8 @@ TEST_F(TMapMouseTest, PressOnTheMapSelectsTheCellUnderThePointer) {
         bool operator==(const TSelect&) const = default;
     };
     std::vector<TSelect> Selects;
-    Form->MapGame1->MouseSelect = [&](TMouseButton B, int32_t X, int32_t Y, int32_t LX, int32_t LY) {
+    Form->MapGame1->MouseSelect = [&](TMouseButton B, int32_t X, int32_t Y, int32_t LX,
+                                      int32_t LY) {
         Selects.push_back({B, X, Y, LX, LY});
     };
     Form->MapGame1->SetOffsetX(3);

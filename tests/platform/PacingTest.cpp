@@ -37,7 +37,8 @@ TEST_F(TPacingTest, WaitingPresentsFollowTheDisplayRateAndSleep) {
         C.Frame(); // the first refresh sets the phase
         double Cpu = ProcessCpuSeconds();
         auto Start = TClock::now();
-        for (int32_t I = 0; I < kFrames; ++I) C.Frame();
+        for (int32_t I = 0; I < kFrames; ++I)
+            C.Frame();
         double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
         double CpuSeconds = ProcessCpuSeconds() - Cpu;
         EXPECT_GE(Seconds, 0.8 * kRefreshes) << C.Name;
@@ -52,13 +53,15 @@ TEST_F(TPacingTest, PresentWithoutTheWaitDoesNotBlock) {
     Start();
     Form->MapGame1->Present();
     auto Start = TClock::now();
-    for (int32_t I = 0; I < kFrames; ++I) Form->MapGame1->Present();
+    for (int32_t I = 0; I < kFrames; ++I)
+        Form->MapGame1->Present();
     double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
     EXPECT_LT(Seconds, 0.4 * kRefreshes);
 
     // Nor does a paint, which begins with such a present.
     Start = TClock::now();
-    for (int32_t I = 0; I < kFrames; ++I) Form->MapGame1->Paint();
+    for (int32_t I = 0; I < kFrames; ++I)
+        Form->MapGame1->Paint();
     Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
     EXPECT_LT(Seconds, 0.8 * kRefreshes);
 }
@@ -69,7 +72,8 @@ TEST_F(TPacingTest, WithoutTheWaitOptionFlipDoesNotBlock) {
     Options.Exclude(doWaitVBlank);
     Form->MapGame1->SetOptions(Options);
     auto Start = TClock::now();
-    for (int32_t I = 0; I < kFrames; ++I) Form->MapGame1->Flip();
+    for (int32_t I = 0; I < kFrames; ++I)
+        Form->MapGame1->Flip();
     double Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
     EXPECT_LT(Seconds, 0.4 * kRefreshes);
 }

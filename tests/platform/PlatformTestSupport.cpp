@@ -24,9 +24,10 @@ TImage LoadPicture(int32_t Index) {
     Image.Height = Argb->h;
     Image.Pixels.resize(static_cast<std::size_t>(Argb->w) * static_cast<std::size_t>(Argb->h));
     for (int Row = 0; Row < Argb->h; ++Row) {
-        const auto* Line = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Argb->pixels) +
-                                                             Row * Argb->pitch);
-        for (int Col = 0; Col < Argb->w; ++Col) Image.At(Col, Row) = Line[Col] | 0xFF000000u;
+        const auto* Line = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(Argb->pixels) + Row * Argb->pitch);
+        for (int Col = 0; Col < Argb->w; ++Col)
+            Image.At(Col, Row) = Line[Col] | 0xFF000000u;
     }
     SDL_FreeSurface(Argb);
     return Image;
@@ -56,7 +57,8 @@ TImage ReadBack(const TDirectDrawSurface& Surface) {
     Image.Width = Surface.GetWidth();
     Image.Height = Surface.GetHeight();
     if (!Surface.ReadPixels(Image.Pixels)) ADD_FAILURE() << "the surface cannot be read back";
-    Image.Pixels.resize(static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height));
+    Image.Pixels.resize(static_cast<std::size_t>(Image.Width) *
+                        static_cast<std::size_t>(Image.Height));
     return Image;
 }
 
@@ -67,9 +69,11 @@ const TImage& Picture(int32_t Index) {
 }
 
 std::size_t DifferingPixels(const TImage& A, const TImage& B) {
-    if (A.Width != B.Width || A.Height != B.Height) return std::max(A.Pixels.size(), B.Pixels.size());
+    if (A.Width != B.Width || A.Height != B.Height)
+        return std::max(A.Pixels.size(), B.Pixels.size());
     std::size_t Count = 0;
-    for (std::size_t I = 0; I < A.Pixels.size(); ++I) Count += A.Pixels[I] != B.Pixels[I];
+    for (std::size_t I = 0; I < A.Pixels.size(); ++I)
+        Count += A.Pixels[I] != B.Pixels[I];
     return Count;
 }
 
@@ -124,7 +128,8 @@ void TMainFormTest::HandleWaitingEvents() {
 void TMainFormTest::FillMapWithPattern() {
     TMapGame& Map = *Form->MapGame1;
     for (int32_t LY = 0; LY < Map.GetMapHeight(); ++LY)
-        for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX) Map.SetItem(LX, LY, (LX * 3 + LY) % 4);
+        for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX)
+            Map.SetItem(LX, LY, (LX * 3 + LY) % 4);
 }
 
 TImage TMainFormTest::ExpectedFrameAtOrigin() const {

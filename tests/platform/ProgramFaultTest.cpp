@@ -7,11 +7,11 @@ namespace {
 
 struct TProgramFault {
     const char* Name;
-    TFault Fault;             // TFault::Count: none injected
-    int32_t CellValue;        // put in cell (0, 0) before the run
-    int32_t ItemWidth;        // set before the run
-    const char* Message;      // as reported
-    bool Drawing;             // the drawing system runs despite the fault
+    TFault Fault;        // TFault::Count: none injected
+    int32_t CellValue;   // put in cell (0, 0) before the run
+    int32_t ItemWidth;   // set before the run
+    const char* Message; // as reported
+    bool Drawing;        // the drawing system runs despite the fault
 };
 
 class TProgramFaultTest : public TMainFormTest,
@@ -45,21 +45,25 @@ TEST_P(TProgramFaultTest, IsReportedAndTheLoopGoesOnUntilClosed) {
         EXPECT_EQ(R.Message, C.Message);
     }
     // A fault of the start is met once; one of drawing, at every paint.
-    if (!C.Drawing) EXPECT_EQ(Reports.size(), 1u);
-    else EXPECT_GE(Reports.size(), 5u);
+    if (!C.Drawing)
+        EXPECT_EQ(Reports.size(), 1u);
+    else
+        EXPECT_GE(Reports.size(), 5u);
     EXPECT_FALSE(Form->MapGame1->GetInitialized()); // stopped by the close
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TProgramFaultTest,
     testing::Values(
-        TProgramFault{"CellWithNoPicture", TFault::Count, 7, 32, "List index out of bounds (7)", true},
-        TProgramFault{"ItemWidthZero", TFault::Count, 0, 0, "Floating point division by zero.", true},
+        TProgramFault{"CellWithNoPicture", TFault::Count, 7, 32, "List index out of bounds (7)",
+                      true},
+        TProgramFault{"ItemWidthZero", TFault::Count, 0, 0, "Floating point division by zero.",
+                      true},
         TProgramFault{"VideoInit", TFault::VideoInit, 0, 32, "DDraw.dll not loaded.", false},
         TProgramFault{"CreateRenderer", TFault::CreateRenderer, 0, 32,
                       "DirectDraw cannot be initialized.", false},
-        TProgramFault{"TargetTextures", TFault::TargetTextures, 0, 32,
-                      "Necessary since DirectX 6.", false},
+        TProgramFault{"TargetTextures", TFault::TargetTextures, 0, 32, "Necessary since DirectX 6.",
+                      false},
         TProgramFault{"RendererOutput", TFault::RendererOutput, 0, 32,
                       "Primary Surface cannot be made.", false},
         TProgramFault{"ClipRect", TFault::ClipRect, 0, 32, "Clipper cannot be made.", false},

@@ -39,7 +39,9 @@
 
 // A small quarantine, so that freed surfaces go back to the system and the
 // resident size means what the program holds, not what ASan keeps back.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16";
+}
 
 namespace {
 
@@ -63,7 +65,9 @@ int64_t ResidentBytes() {
     return Resident * sysconf(_SC_PAGESIZE);
 }
 
-double Megabytes(int64_t Bytes) { return static_cast<double>(Bytes) / (1024.0 * 1024.0); }
+double Megabytes(int64_t Bytes) {
+    return static_cast<double>(Bytes) / (1024.0 * 1024.0);
+}
 
 // Fails the whole run when a test outlives its deadline.
 class TDeadline {
@@ -128,7 +132,8 @@ const std::array<TPicture, 6>& Pictures() {
             for (int Y = 0; Y < Argb->h; ++Y) {
                 const auto* Row = reinterpret_cast<const uint32_t*>(
                     static_cast<const uint8_t*>(Argb->pixels) + Y * Argb->pitch);
-                for (int X = 0; X < Argb->w; ++X) P.Pixels.push_back(Row[X] | 0xFF000000u);
+                for (int X = 0; X < Argb->w; ++X)
+                    P.Pixels.push_back(Row[X] | 0xFF000000u);
             }
             SDL_FreeSurface(Argb);
         }
@@ -153,7 +158,8 @@ public:
         TDXDrawOptions Options = Form->MapGame1->GetOptions();
         Options.Exclude(doWaitVBlank);
         Form->MapGame1->SetOptions(Options);
-        Form->DXInput1->SetKeySource([this](int32_t Scancode) { return Held.count(Scancode) != 0; });
+        Form->DXInput1->SetKeySource(
+            [this](int32_t Scancode) { return Held.count(Scancode) != 0; });
         Form->DXInput1->SetFocusSource([this] { return Focused; });
         Form->MapGame1->MouseSelect = [this](TMouseButton, int32_t, int32_t, int32_t, int32_t) {
             ++Selections;
@@ -175,7 +181,8 @@ public:
     bool ReadSurface(std::vector<uint32_t>& Pixels) const {
         TDirectDrawSurface* S = Form->MapGame1->GetSurface();
         if (!S || !S->ReadPixels(Pixels)) return false;
-        for (uint32_t& P : Pixels) P |= 0xFF000000u;
+        for (uint32_t& P : Pixels)
+            P |= 0xFF000000u;
         return true;
     }
 
@@ -199,7 +206,8 @@ public:
                 int32_t LX = X / 32, LY = Y / 32;
                 uint32_t Want = kBlack;
                 if (LX <= LastColumn && LY <= LastRow) {
-                    const TPicture& P = Pictures().at(static_cast<std::size_t>(Map.GetItem(LX, LY)));
+                    const TPicture& P =
+                        Pictures().at(static_cast<std::size_t>(Map.GetItem(LX, LY)));
                     int32_t PX = X - LX * 32, PY = Y - LY * 32;
                     if (PX < P.Width && PY < P.Height)
                         Want = P.Pixels[static_cast<std::size_t>(PY * P.Width + PX)];
@@ -208,8 +216,9 @@ public:
                                       static_cast<std::size_t>(X)];
                 if (Got != Want) {
                     char Text[160];
-                    std::snprintf(Text, sizeof Text, "pixel (%d, %d) of %d x %d is %08X, expected %08X",
-                                  X, Y, W, H, Got, Want);
+                    std::snprintf(Text, sizeof Text,
+                                  "pixel (%d, %d) of %d x %d is %08X, expected %08X", X, Y, W, H,
+                                  Got, Want);
                     Why = Text;
                     return false;
                 }
@@ -235,13 +244,20 @@ TSize RandomSize(std::mt19937& Random) {
         return std::uniform_int_distribution<int32_t>(Lo, Hi)(Random);
     };
     switch (Pick(0, 39)) {
-    case 0: return {0, 0};
-    case 1: return {4000, 4000};
-    case 2: return {Pick(0, 1), Pick(0, 4000)};
-    case 3: return {Pick(0, 4000), Pick(0, 1)};
-    case 4: return {Pick(0, 4000), Pick(0, 4000)};
-    case 5: return {Pick(0, 16), Pick(0, 16)};
-    default: return {Pick(1, 1400), Pick(1, 1000)};
+    case 0:
+        return {0, 0};
+    case 1:
+        return {4000, 4000};
+    case 2:
+        return {Pick(0, 1), Pick(0, 4000)};
+    case 3:
+        return {Pick(0, 4000), Pick(0, 1)};
+    case 4:
+        return {Pick(0, 4000), Pick(0, 4000)};
+    case 5:
+        return {Pick(0, 16), Pick(0, 16)};
+    default:
+        return {Pick(1, 1400), Pick(1, 1000)};
     }
 }
 
@@ -264,7 +280,8 @@ TEST(Resizes, HundredsInARowLeaveACorrectSurface) {
     // A known map: each cell's value names it.
     TMapGame& Map = *F.Form->MapGame1;
     for (int32_t LY = 0; LY < 40; ++LY)
-        for (int32_t LX = 0; LX < 40; ++LX) Map.SetItem(LX, LY, (LX * 7 + LY * 3) % 4);
+        for (int32_t LX = 0; LX < 40; ++LX)
+            Map.SetItem(LX, LY, (LX * 7 + LY * 3) % 4);
 
     int64_t Survived = 0;
     std::vector<uint32_t> Pixels;
@@ -298,10 +315,13 @@ TEST(Resizes, HundredsInARowLeaveACorrectSurface) {
         ASSERT_EQ(Surface->GetWidth(), std::max(Map.GetWidth(), 1)) << "resize " << I;
         ASSERT_EQ(Surface->GetHeight(), std::max(Map.GetHeight(), 1)) << "resize " << I;
         // Black after each resize (read back where that stays cheap).
-        if (int64_t{Surface->GetWidth()} * Surface->GetHeight() <= 250'000 || I < 6 || I % 50 == 0) {
+        if (int64_t{Surface->GetWidth()} * Surface->GetHeight() <= 250'000 || I < 6 ||
+            I % 50 == 0) {
             ASSERT_TRUE(F.ReadSurface(Pixels)) << "resize " << I;
-            ASSERT_TRUE(std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return P == kBlack; }))
-                << "resize " << I << " to " << Size.W << " x " << Size.H << " left a surface not black";
+            ASSERT_TRUE(
+                std::all_of(Pixels.begin(), Pixels.end(), [](uint32_t P) { return P == kBlack; }))
+                << "resize " << I << " to " << Size.W << " x " << Size.H
+                << " left a surface not black";
         }
         // Now and then a paint in between, which the next resize clears.
         if (I < 6 || I % 50 == 0) {
@@ -325,10 +345,10 @@ namespace {
 
 // The keys the direction states answer to, and some that they do not.
 constexpr std::array<SDL_Scancode, 16> kKeyPool{
-    SDL_SCANCODE_K,    SDL_SCANCODE_UP,    SDL_SCANCODE_KP_8, SDL_SCANCODE_J,
-    SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2,  SDL_SCANCODE_H,    SDL_SCANCODE_LEFT,
+    SDL_SCANCODE_K,    SDL_SCANCODE_UP,    SDL_SCANCODE_KP_8,  SDL_SCANCODE_J,
+    SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2,  SDL_SCANCODE_H,     SDL_SCANCODE_LEFT,
     SDL_SCANCODE_KP_4, SDL_SCANCODE_L,     SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6,
-    SDL_SCANCODE_Z,    SDL_SCANCODE_SPACE, SDL_SCANCODE_A,    SDL_SCANCODE_RETURN};
+    SDL_SCANCODE_Z,    SDL_SCANCODE_SPACE, SDL_SCANCODE_A,     SDL_SCANCODE_RETURN};
 
 bool AnyHeld(const std::set<int32_t>& Held, std::initializer_list<SDL_Scancode> Keys) {
     for (SDL_Scancode K : Keys)
@@ -377,7 +397,8 @@ public:
         Y = AY;
         SDL_JoystickSetVirtualAxis(FStick, 0, AX);
         SDL_JoystickSetVirtualAxis(FStick, 1, AY);
-        for (int B = 0; B < 4; ++B) SDL_JoystickSetVirtualButton(FStick, B, (Buttons >> B) & 1);
+        for (int B = 0; B < 4; ++B)
+            SDL_JoystickSetVirtualButton(FStick, B, (Buttons >> B) & 1);
     }
     Sint16 X = 0, Y = 0;
 
@@ -425,7 +446,7 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
 
     for (int64_t T = 0; T < WarmUp + Ticks; ++T) {
         if (T == 0) Resize({4000, 4000}); // the largest surface, early
-        if (T == WarmUp) { // measured at the main form's own size, as at the end
+        if (T == WarmUp) {                // measured at the main form's own size, as at the end
             Resize({536, 348});
             ResidentBefore = ResidentBytes();
         }
@@ -440,7 +461,8 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
         if (!F.Focused && Chance(20)) F.Focused = true;
         if (Chance(25))
             Stick.Set(kAxisPositions[Random() % kAxisPositions.size()],
-                      kAxisPositions[Random() % kAxisPositions.size()], static_cast<int>(Random() % 16));
+                      kAxisPositions[Random() % kAxisPositions.size()],
+                      static_cast<int>(Random() % 16));
         if (Chance(1)) {
             // Unplugged and plugged in again: the input component picks it up.
             Stick.Unplug();
@@ -450,14 +472,18 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
 
         // What the tick must do with it.
         const bool Focus = F.Focused;
-        const bool Left = Focus && (AnyHeld(F.Held, {SDL_SCANCODE_H, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4}) ||
-                                    (Stick.Plugged() && Stick.X < -kPushed));
-        const bool Right = Focus && (AnyHeld(F.Held, {SDL_SCANCODE_L, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6}) ||
-                                     (Stick.Plugged() && Stick.X > kPushed));
-        const bool Up = Focus && (AnyHeld(F.Held, {SDL_SCANCODE_K, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8}) ||
-                                  (Stick.Plugged() && Stick.Y < -kPushed));
-        const bool Down = Focus && (AnyHeld(F.Held, {SDL_SCANCODE_J, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2}) ||
-                                    (Stick.Plugged() && Stick.Y > kPushed));
+        const bool Left =
+            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_H, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4}) ||
+                      (Stick.Plugged() && Stick.X < -kPushed));
+        const bool Right =
+            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_L, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6}) ||
+                      (Stick.Plugged() && Stick.X > kPushed));
+        const bool Up =
+            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_K, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8}) ||
+                      (Stick.Plugged() && Stick.Y < -kPushed));
+        const bool Down =
+            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_J, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2}) ||
+                      (Stick.Plugged() && Stick.Y > kPushed));
         const int32_t ViewW = RoundedQuotient(Map.GetClientWidth(), 32);
         const int32_t ViewH = RoundedQuotient(Map.GetClientHeight(), 32);
         int32_t WantX = Map.GetOffsetX(), WantY = Map.GetOffsetY();
@@ -519,8 +545,10 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
         }
 
         // A resize now and then; extreme ones are undone a few ticks later.
-        if (PendingRestore > 0 && --PendingRestore == 0) Resize({536, 348});
-        else if (Chance(3)) Resize(RandomSize(Random));
+        if (PendingRestore > 0 && --PendingRestore == 0)
+            Resize({536, 348});
+        else if (Chance(3))
+            Resize(RandomSize(Random));
         ASSERT_TRUE(F.Reports.empty()) << "tick " << T << ": " << F.Reports.front();
         TDirectDrawSurface* Surface = Map.GetSurface();
         ASSERT_NE(Surface, nullptr) << "tick " << T;

@@ -12,9 +12,12 @@ namespace {
 
 const char* ButtonName(TMouseButton Button) {
     switch (Button) {
-    case mbLeft: return "Left";
-    case mbRight: return "Right";
-    case mbMiddle: return "Middle";
+    case mbLeft:
+        return "Left";
+    case mbRight:
+        return "Right";
+    case mbMiddle:
+        return "Middle";
     }
     return "Unknown";
 }
@@ -65,7 +68,8 @@ int main() {
         App.CreateForm<TProbeForm>();
         App.Run();
     } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(), MessageForDisplay(E.what()).c_str());
+        std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(),
+                     MessageForDisplay(E.what()).c_str());
         return 1;
     }
     return 0;
