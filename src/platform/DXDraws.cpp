@@ -19,6 +19,23 @@ void Step(TFault Fault, bool Succeeded, const std::string& Message) {
     if (Injected || !Succeeded) FailDrawingStep(Message, Injected);
 }
 
+// Clips one axis of a copy of Length pixels from Src in a source of
+// SrcSize pixels to Dst in a destination of DstSize pixels.
+void ClipAxis(int64_t& Src, int64_t& Dst, int64_t& Length, int64_t SrcSize, int64_t DstSize) {
+    if (Src < 0) {
+        Dst -= Src;
+        Length += Src;
+        Src = 0;
+    }
+    Length = std::min(Length, SrcSize - Src);
+    if (Dst < 0) {
+        Src -= Dst;
+        Length += Dst;
+        Dst = 0;
+    }
+    Length = std::min(Length, DstSize - Dst);
+}
+
 void SetDrawColor(SDL_Renderer* R, TColor Color) {
     SDL_SetRenderDrawColor(R, Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, 0xFF);
 }
@@ -74,30 +91,8 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
     // Clip to both surfaces here, so the copy never reads beyond the source.
     int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
     int64_t DX = X, DY = Y;
-    if (SX < 0) {
-        DX -= SX;
-        W += SX;
-        SX = 0;
-    }
-    if (SY < 0) {
-        DY -= SY;
-        H += SY;
-        SY = 0;
-    }
-    W = std::min<int64_t>(W, S.Region.w - SX);
-    H = std::min<int64_t>(H, S.Region.h - SY);
-    if (DX < 0) {
-        SX -= DX;
-        W += DX;
-        DX = 0;
-    }
-    if (DY < 0) {
-        SY -= DY;
-        H += DY;
-        DY = 0;
-    }
-    W = std::min<int64_t>(W, D.Region.w - DX);
-    H = std::min<int64_t>(H, D.Region.h - DY);
+    ClipAxis(SX, DX, W, S.Region.w, D.Region.w);
+    ClipAxis(SY, DY, H, S.Region.h, D.Region.h);
     if (W <= 0 || H <= 0) return true; // nothing visible: done
     TDrawOp Op;
     Op.Source = S.Texture;

@@ -252,6 +252,11 @@ std::string MessageForDisplay(const std::string& Message) {
     return Message;
 }
 
+void ReportFatalError(const TApplication& App, const std::exception& E) {
+    std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(), MessageForDisplay(E.what()).c_str());
+    std::fflush(stderr);
+}
+
 void ShowErrorBox(const std::string& Caption, const std::string& Message, SDL_Window* Parent) {
     if (!FaultActive(TFault::MessageBox) &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(), Parent) ==

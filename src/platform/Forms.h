@@ -164,6 +164,26 @@ private:
 
 extern TApplication* Application;
 
+// Writes an error that ends the program to standard error as
+// "title: message" (used where no message box can be shown).
+void ReportFatalError(const TApplication& App, const std::exception& E);
+
+// A program's entry: makes the application and its main form and runs the
+// loop until the form closes. Returns the exit status: 0, or 1 when the main
+// window cannot be made (no display), which is reported on standard error.
+template <typename TMainForm> int RunApplication() {
+    TApplication App;
+    try {
+        App.Initialize();
+        App.CreateForm<TMainForm>();
+        App.Run();
+    } catch (const std::exception& E) {
+        ReportFatalError(App, E);
+        return 1;
+    }
+    return 0;
+}
+
 // The title rule, for any path.
 std::string ApplicationTitleFromPath(const std::string& Path);
 // The message as shown: a full stop is added when the last character's

@@ -62,15 +62,5 @@ public:
 } // namespace
 
 int main() {
-    TApplication App;
-    try {
-        App.Initialize();
-        App.CreateForm<TProbeForm>();
-        App.Run();
-    } catch (const std::exception& E) {
-        std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(),
-                     MessageForDisplay(E.what()).c_str());
-        return 1;
-    }
-    return 0;
+    return RunApplication<TProbeForm>();
 }

@@ -29,13 +29,12 @@ public:
 };
 
 int main(int argc, char**) {
-    TApplication App;
-    App.Initialize();
     if (argc > 1) { // no window: check the map works and leave
+        TApplication App;
+        App.Initialize();
         TGameForm Form(nullptr);
         Form.Map->SetItem(-1, -1, 7);
         return Form.Map->GetItem(99, 99) == 7 ? 0 : 1;
     }
-    App.CreateForm<TGameForm>();
-    App.Run();
+    return RunApplication<TGameForm>();
 }
