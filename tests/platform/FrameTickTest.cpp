@@ -9,13 +9,6 @@ namespace {
 
 using TFrameTickTest = TMainFormTest;
 
-std::string StatesText(const TDXInputStates& States) {
-    std::string Text;
-    for (int32_t S = 0; S < isStateCount; ++S)
-        if (States.Contains(static_cast<TDXInputState>(S))) Text += std::to_string(S) + " ";
-    return Text.empty() ? "none" : Text;
-}
-
 TEST_F(TFrameTickTest, EveryAssignedKeySetsItsStateAndNoOther) {
     struct TCase {
         SDL_Scancode Key;

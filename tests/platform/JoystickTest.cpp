@@ -51,13 +51,6 @@ protected:
     SDL_Joystick* Joystick = nullptr;
 };
 
-std::string StatesText(const TDXInputStates& States) {
-    std::string Text;
-    for (int32_t S = 0; S < isStateCount; ++S)
-        if (States.Contains(static_cast<TDXInputState>(S))) Text += std::to_string(S) + " ";
-    return Text.empty() ? "none" : Text;
-}
-
 TEST_F(TJoystickTest, AxesCountBeyondTheDeadZone) {
     // Range 1000, dead zone 50 %: pushed beyond 500 of the scaled travel.
     struct TCase {

@@ -148,3 +148,10 @@ void TMainFormTest::CountDraws() {
         Form->MapGame1DrawItem(X, Y, LX, LY, Item);
     };
 }
+
+std::string StatesText(const TDXInputStates& States) {
+    std::string Text;
+    for (int32_t S = 0; S < isStateCount; ++S)
+        if (States.Contains(static_cast<TDXInputState>(S))) Text += std::to_string(S) + " ";
+    return Text.empty() ? "none" : Text;
+}

@@ -47,6 +47,9 @@ std::size_t DifferingPixels(const TImage& A, const TImage& B);
 // True when every pixel of the image is Color.
 bool AllPixels(const TImage& Image, uint32_t Color);
 
+// The states that are on, as "0 3 ", or "none", for failure messages.
+std::string StatesText(const TDXInputStates& States);
+
 // What the application showed to the user.
 struct TReport {
     std::string Caption;
