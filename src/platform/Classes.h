@@ -24,7 +24,6 @@ public:
     bool Empty() const { return FBits.none(); }
     void Clear() { FBits.reset(); }
     bool operator==(const TSet&) const = default;
-    const std::bitset<N>& Bits() const { return FBits; }
 
 private:
     std::bitset<N> FBits;
