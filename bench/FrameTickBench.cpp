@@ -3,7 +3,7 @@
 // switched off, against a plain SDL loop that copies the same 216 pictures
 // from one texture onto a target texture and presents it once.
 #include "EmbeddedFiles.h"
-#include "Main.h"
+#include "MainFormRig.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace mapgame;
 
 namespace {
 
@@ -34,25 +36,16 @@ struct TKeys {
     bool Left = false, Right = false, Up = false, Down = false;
 };
 
-struct TFormRig {
-    TApplication App;
-    TForm1* Form = nullptr;
+struct TFormRig : TMainFormRig {
     TKeys Keys;
 
     TFormRig() {
-        App.OnException = [](const std::string& Caption, const std::string& Message) {
+        App->OnException = [](const std::string& Caption, const std::string& Message) {
             std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
             std::abort();
         };
-        App.Initialize();
-        Form = App.CreateForm<TForm1>();
-        Form->Show();
-        while (App.ProcessMessage()) {
-        }
-        TDXDrawOptions Options = Form->MapGame1->GetOptions();
-        Options.Exclude(doWaitVBlank);
-        Form->MapGame1->SetOptions(Options);
-        Form->DXInput1->SetFocusSource([] { return true; });
+        Show();
+        SetWaitVBlank(false);
         Form->DXInput1->SetKeySource([this](int32_t Scancode) {
             switch (Scancode) {
             case SDL_SCANCODE_LEFT:
@@ -91,8 +84,6 @@ struct TFormRig {
         Keys = {DirX<0, DirX> 0, DirY<0, DirY> 0};
     }
 
-    void Tick() { Form->DXTimer1Timer(Form->DXTimer1, 1); }
-
     // Paints per tick, counted outside the timed loop.
     double PaintsPerTick(bool Diagonal) {
         int64_t Cells = 0;
@@ -117,7 +108,7 @@ void BM_TickIdle(benchmark::State& State) {
     for (auto _ : State)
         Rig->Tick();
     State.counters["paints"] = Paints;
-    State.SetLabel(RendererName(SDL_GetRenderer(Rig->Form->GetWindow())));
+    State.SetLabel(RendererName(SDL_GetRenderer(static_cast<SDL_Window*>(Rig->Form->GetHandle()))));
 }
 
 void BM_TickDiagonal(benchmark::State& State) {

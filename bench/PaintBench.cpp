@@ -4,13 +4,15 @@
 //
 // The component runs as a model (no owner, no SDL), so only the pass itself
 // is timed: range, cell reads and the two events per visible cell.
-#include "MapGame.h"
+#include <MapGame.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+using namespace mapgame;
 
 namespace {
 

@@ -22,8 +22,11 @@ ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 
-CXX=clang++ cmake -S . -B build-fuzz -DMAPGAME_BUILD_FUZZERS=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Every library with coverage and the sanitizers; only the fuzz target links
+# libFuzzer's main.
+CXX=clang++ cmake -S . -B build-fuzz -DMAPGAME_BUILD_FUZZERS=ON -DMAPGAME_BUILD_TESTS=OFF \
+    -DMAPGAME_BUILD_BENCH=OFF -DMAPGAME_BUILD_PROGRAM=OFF -DMAPGAME_SANITIZE=ON \
+    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target mapgame_fuzz -j"$(nproc)"
 
 mkdir -p build-fuzz/corpus build-fuzz/artifacts

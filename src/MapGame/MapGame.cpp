@@ -1,8 +1,10 @@
-#include "MapGame.h"
+#include <mapgame/MapGameComponent.h>
 
-#include "platform/SysUtils.h"
+#include <mapgame/Arithmetic.h>
 
 #include <algorithm>
+
+namespace mapgame {
 
 TMapGame::TMapGame(TComponent* AOwner) : TDXDraw(AOwner) {
     // The map covers its whole area whenever it paints.
@@ -212,3 +214,5 @@ void TMapGame::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int3
 }
 
 void TMapGame::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {}
+
+} // namespace mapgame

@@ -1,5 +1,7 @@
 #include "Form1Settings.h"
 
+using namespace mapgame;
+
 namespace {
 
 TKeyAssignList KeyAssigns() {

@@ -2,9 +2,7 @@
 // TForm1 applies them through the components' setters as it is built.
 #pragma once
 
-#include "MapGame.h"
-#include "platform/DXInput.h"
-#include "platform/Forms.h"
+#include <MapGame.h>
 
 #include <array>
 #include <cstdint>
@@ -15,7 +13,7 @@ struct TStoredForm {
     int32_t Width, Height;             // outer size at design time
     int32_t ClientWidth, ClientHeight; // the client area that outer size gave
     bool Sizeable;
-    TColor Color;
+    mapgame::TColor Color;
     const char* FontName;
     int32_t FontHeight;
     int32_t PixelsPerInch;
@@ -23,12 +21,12 @@ struct TStoredForm {
 
 struct TStoredMapGame {
     int32_t Left, Top, Width, Height;
-    TAlign Align;
-    TColor Color;
+    mapgame::TAlign Align;
+    mapgame::TColor Color;
     bool AutoInitialize, AutoSize;
     int32_t SurfaceWidth, SurfaceHeight;
-    TDXDrawDisplay Display;
-    TDXDrawOptions Options;
+    mapgame::TDXDrawDisplay Display;
+    mapgame::TDXDrawOptions Options;
     int32_t MapWidth, MapHeight, ItemWidth, ItemHeight;
     const char* FileMask;
 };
@@ -37,14 +35,14 @@ struct TStoredPicture {
     const char* Name; // also the name of the embedded picture file
     int32_t PatternWidth, PatternHeight, SkipWidth, SkipHeight;
     bool SystemMemory, Transparent;
-    TColor TransparentColor;
+    mapgame::TColor TransparentColor;
 };
 
 struct TStoredInput {
     bool ActiveOnly, UseDirectInput;
-    TKeyboard Keyboard;
-    TJoystick Joystick;
-    TMouse Mouse;
+    mapgame::TKeyboard Keyboard;
+    mapgame::TJoystick Joystick;
+    mapgame::TMouse Mouse;
 };
 
 struct TStoredTimer {

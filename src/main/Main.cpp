@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+using namespace mapgame;
+
 namespace {
 
 const TEmbeddedFile& EmbeddedFile(const char* Name) {

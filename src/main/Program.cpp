@@ -2,5 +2,5 @@
 #include "Main.h"
 
 int main() {
-    return RunApplication<TForm1>();
+    return mapgame::RunApplication<TForm1>();
 }

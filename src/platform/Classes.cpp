@@ -1,8 +1,10 @@
-#include "Classes.h"
+#include <mapgame/Classes.h>
 
-#include "SysUtils.h"
+#include <mapgame/SysUtils.h>
 
 #include <algorithm>
+
+namespace mapgame {
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
     if (FOwner) FOwner->FComponents.push_back(this);
@@ -30,3 +32,5 @@ TComponent* TComponent::GetComponent(int32_t Index) const {
         throw EListError(Format("List index out of bounds (%d)", Index));
     return FComponents[static_cast<std::size_t>(Index)];
 }
+
+} // namespace mapgame

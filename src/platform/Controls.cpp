@@ -1,9 +1,11 @@
-#include "Controls.h"
+#include <mapgame/Controls.h>
 
-#include "Forms.h"
-#include "SysUtils.h"
+#include <mapgame/Forms.h>
+#include <mapgame/SysUtils.h>
 
 #include <algorithm>
+
+namespace mapgame {
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
@@ -144,3 +146,5 @@ void TWinControl::PaintControls() {
         if (auto* Container = dynamic_cast<TWinControl*>(C)) Container->PaintControls();
     }
 }
+
+} // namespace mapgame

@@ -1,8 +1,10 @@
-#include "DXClass.h"
+#include <mapgame/DXClass.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+
+namespace mapgame {
 
 TDXTimer::TDXTimer(TComponent* AOwner)
     : TComponent(AOwner), FClock([] { return SDL_GetTicks(); }) {}
@@ -67,3 +69,5 @@ int32_t TDXTimer::ApplicationIdle() {
 void TDXTimer::ApplicationActivated(bool Active) {
     if (Active) FOldTime = FClock();
 }
+
+} // namespace mapgame

@@ -1,12 +1,15 @@
-#include "DXDraws.h"
+#include <mapgame/DXDraws.h>
 
 #include "Faults.h"
-#include "Forms.h"
+#include "NativeWindow.h"
 #include "RenderDevice.h"
+#include <mapgame/Forms.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+
+namespace mapgame {
 
 namespace {
 
@@ -161,7 +164,7 @@ void TDXDraw::Initialize() {
         TForm* Form = GetParentForm();
         if (!Form) throw EDirectDrawError("Form not found");
 
-        bool VideoUp = !FaultActive(TFault::VideoInit) && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        bool VideoUp = !FaultActive(TFault::VideoInit) && StartVideo();
         if (VideoUp) FImpl->VideoStarted = true;
         Step(TFault::VideoInit, VideoUp, Format("%s not loaded", "DDraw.dll"));
         Form->HandleNeeded();
@@ -169,9 +172,9 @@ void TDXDraw::Initialize() {
         // An accelerated renderer when SDL can make one, else the software one.
         SDL_Renderer* R = nullptr;
         if (!FaultActive(TFault::CreateRenderer)) {
-            R = SDL_CreateRenderer(Form->GetWindow(), -1,
+            R = SDL_CreateRenderer(NativeWindow(*Form), -1,
                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-            if (!R) R = SDL_CreateRenderer(Form->GetWindow(), -1, SDL_RENDERER_SOFTWARE);
+            if (!R) R = SDL_CreateRenderer(NativeWindow(*Form), -1, SDL_RENDERER_SOFTWARE);
         }
         FImpl->Device.Renderer = R;
         FImpl->Device.Target = nullptr;
@@ -200,7 +203,7 @@ void TDXDraw::Initialize() {
         FImpl->VSyncOn = FImpl->DriverWaits;
         FImpl->FastWaitingPresents = 0;
         SDL_DisplayMode Mode{};
-        int Display = SDL_GetWindowDisplayIndex(Form->GetWindow());
+        int Display = SDL_GetWindowDisplayIndex(NativeWindow(*Form));
         FImpl->Pacer.SetRate(
             Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 ? Mode.refresh_rate : 0);
 
@@ -274,7 +277,7 @@ void TDXDraw::Finalize() {
     FSurface.reset();
     if (FImpl->Device.Renderer) SDL_DestroyRenderer(FImpl->Device.Renderer);
     FImpl->Device = TRenderDevice{};
-    if (FImpl->VideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (FImpl->VideoStarted) StopVideo();
     FImpl->VideoStarted = false;
     FSurfacesLost = false;
     FBusy = false;
@@ -401,3 +404,5 @@ void TDXDraw::Attach(TDXImageList* List) {
 void TDXDraw::Detach(TDXImageList* List) {
     FImageLists.erase(std::remove(FImageLists.begin(), FImageLists.end(), List), FImageLists.end());
 }
+
+} // namespace mapgame

@@ -1,32 +1,35 @@
-#include "DXDraws.h"
+#include <mapgame/DXDraws.h>
 
 #include "Faults.h"
 #include "RenderDevice.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace mapgame {
 
 // --- TPicture --------------------------------------------------------------
-
-TPicture::TPicture() = default;
-
-TPicture::~TPicture() {
-    if (FBitmap) SDL_FreeSurface(FBitmap);
-}
 
 void TPicture::LoadFromMemory(const void* Data, std::size_t Size) {
     SDL_Surface* Bitmap = nullptr;
     if (Data && Size > 0 && Size <= static_cast<std::size_t>(INT32_MAX))
         Bitmap = SDL_LoadBMP_RW(SDL_RWFromConstMem(Data, static_cast<int>(Size)), 1);
     if (!Bitmap) throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
-    if (FBitmap) SDL_FreeSurface(FBitmap);
-    FBitmap = Bitmap;
-}
-
-int32_t TPicture::GetWidth() const {
-    return FBitmap ? FBitmap->w : 0;
-}
-int32_t TPicture::GetHeight() const {
-    return FBitmap ? FBitmap->h : 0;
+    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(Bitmap);
+    if (!Argb) throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
+    std::vector<uint32_t> Pixels(static_cast<std::size_t>(Argb->w) *
+                                 static_cast<std::size_t>(Argb->h));
+    for (int Row = 0; Row < Argb->h; ++Row)
+        std::memcpy(Pixels.data() +
+                        static_cast<std::size_t>(Row) * static_cast<std::size_t>(Argb->w),
+                    static_cast<const Uint8*>(Argb->pixels) +
+                        static_cast<std::ptrdiff_t>(Row) * Argb->pitch,
+                    static_cast<std::size_t>(Argb->w) * 4);
+    FWidth = Argb->w;
+    FHeight = Argb->h;
+    FPixels = std::move(Pixels);
+    SDL_FreeSurface(Argb);
 }
 
 // --- TPictureCollectionItem ------------------------------------------------
@@ -164,8 +167,15 @@ void TDXImageList::BuildSurfaces() {
     for (std::size_t I = 0; I < Places.size(); ++I) {
         TPictureCollectionItem& Item = *FItems.FItems[I];
         if (Item.Picture.Empty()) continue;
-        SDL_Surface* Pixels =
-            SDL_ConvertSurfaceFormat(Item.Picture.Bitmap(), SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* Pixels = SDL_CreateRGBSurfaceWithFormat(
+            0, Item.Picture.GetWidth(), Item.Picture.GetHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (Pixels)
+            for (int Row = 0; Row < Pixels->h; ++Row)
+                std::memcpy(static_cast<Uint8*>(Pixels->pixels) +
+                                static_cast<std::ptrdiff_t>(Row) * Pixels->pitch,
+                            Item.Picture.GetPixels().data() +
+                                static_cast<std::size_t>(Row) * static_cast<std::size_t>(Pixels->w),
+                            static_cast<std::size_t>(Pixels->w) * 4);
         if (!Pixels) {
             SDL_FreeSurface(Sheet);
             Fail(false);
@@ -211,3 +221,5 @@ void TDXImageList::BuildSurfaces() {
     }
     FAtlas = std::move(Atlas);
 }
+
+} // namespace mapgame

@@ -1,10 +1,12 @@
-#include "DXInput.h"
+#include <mapgame/DXInput.h>
 
-#include "Forms.h"
+#include <mapgame/Forms.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+
+namespace mapgame {
 
 struct TDXInput::TImpl {
     bool JoystickTried = false;
@@ -181,3 +183,5 @@ void TDXInput::PollJoystick(TDXInputStates& States) {
         if (SDL_JoystickGetButton(I.Joy, B))
             States.Include(static_cast<TDXInputState>(isButton1 + B));
 }
+
+} // namespace mapgame

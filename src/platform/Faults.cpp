@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace mapgame {
+
 namespace {
 std::array<bool, static_cast<std::size_t>(TFault::Count)> GFaults{};
 }
@@ -16,3 +18,5 @@ void SetFault(TFault Fault, bool Active) {
 void ClearFaults() {
     GFaults.fill(false);
 }
+
+} // namespace mapgame

@@ -1,7 +1,10 @@
-// A seam for tests: makes chosen platform steps fail as if SDL had refused
-// them, so every error path can be driven without a broken machine. Not part
-// of the installed interface; nothing is injected unless a test asks.
+// A seam for test builds: makes chosen platform steps fail as if SDL had
+// refused them, so every error path can be driven without a broken machine.
+// Only a build with tests compiles it in (MAPGAME_FAULT_INJECTION); in the
+// shipped library no step can be made to fail.
 #pragma once
+
+namespace mapgame {
 
 enum class TFault {
     VideoInit,      // starting SDL's video subsystem for the drawing system
@@ -15,6 +18,14 @@ enum class TFault {
     Count
 };
 
+#ifdef MAPGAME_FAULT_INJECTION
 bool FaultActive(TFault Fault);
 void SetFault(TFault Fault, bool Active);
 void ClearFaults();
+#else
+constexpr bool FaultActive(TFault) {
+    return false;
+}
+#endif
+
+} // namespace mapgame

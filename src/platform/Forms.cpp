@@ -1,7 +1,8 @@
-#include "Forms.h"
+#include <mapgame/Forms.h>
 
 #include "Faults.h"
-#include "SysUtils.h"
+#include "NativeWindow.h"
+#include <mapgame/SysUtils.h>
 
 #include <SDL.h>
 
@@ -11,7 +12,21 @@
 #include <cstring>
 #include <filesystem>
 
+namespace mapgame {
+
 TApplication* Application = nullptr;
+
+namespace {
+void DispatchEvent(TApplication& App, const SDL_Event& Event);
+}
+
+bool StartVideo() {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void StopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 // --- TForm -----------------------------------------------------------------
 
@@ -21,19 +36,19 @@ TForm::~TForm() {
     // The controls stop their drawing while the window still exists.
     DestroyComponents();
     if (FCaptureControl) SDL_CaptureMouse(SDL_FALSE);
-    if (FWindow) SDL_DestroyWindow(FWindow);
-    if (FVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (FWindow) SDL_DestroyWindow(NativeWindow(FWindow));
+    if (FVideoStarted) StopVideo();
     if (Application) Application->RemoveForm(this);
 }
 
 void TForm::SetCaption(std::string Value) {
     FCaption = std::move(Value);
-    if (FWindow) SDL_SetWindowTitle(FWindow, FCaption.c_str());
+    if (FWindow) SDL_SetWindowTitle(NativeWindow(FWindow), FCaption.c_str());
 }
 
 void TForm::SetSizeable(bool Value) {
     FSizeable = Value;
-    if (FWindow) SDL_SetWindowResizable(FWindow, Value ? SDL_TRUE : SDL_FALSE);
+    if (FWindow) SDL_SetWindowResizable(NativeWindow(FWindow), Value ? SDL_TRUE : SDL_FALSE);
 }
 
 void TForm::HandleNeeded() {
@@ -42,15 +57,14 @@ void TForm::HandleNeeded() {
         // A press that gives the window the focus still reaches the control
         // under the pointer (SDL would drop one that comes with the focus).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            throw Exception(Format("Cannot create window: %s", SDL_GetError()));
+        if (!StartVideo()) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
         // With no display SDL falls back to drivers that show nothing; a
         // window no one can see is only made when asked for by name.
         const char* Driver = SDL_GetCurrentVideoDriver();
         const char* Asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
         if ((!Asked || !*Asked) && Driver &&
             (std::strcmp(Driver, "offscreen") == 0 || std::strcmp(Driver, "dummy") == 0)) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            StopVideo();
             throw Exception("Cannot create window: no display");
         }
         FVideoStarted = true;
@@ -64,16 +78,16 @@ void TForm::HandleNeeded() {
         FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
                                    std::max(GetHeight(), 1), Flags);
     if (!FWindow) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
-    FWindowID = SDL_GetWindowID(FWindow);
+    FWindowID = SDL_GetWindowID(NativeWindow(FWindow));
 }
 
 void TForm::Show() {
     HandleNeeded();
-    SDL_ShowWindow(FWindow);
+    SDL_ShowWindow(NativeWindow(FWindow));
     FVisible = true;
     // The window system may have given the window another size than asked.
     int W = 0, H = 0;
-    SDL_GetWindowSize(FWindow, &W, &H);
+    SDL_GetWindowSize(NativeWindow(FWindow), &W, &H);
     SetBounds(GetLeft(), GetTop(), W, H);
     SetHandleAllocated(true);
     AlignControls();
@@ -86,7 +100,7 @@ void TForm::Show() {
 
 void TForm::Close() {
     NotifyControls(TFormNotice::CloseRequest);
-    if (FWindow) SDL_HideWindow(FWindow);
+    if (FWindow) SDL_HideWindow(NativeWindow(FWindow));
     FVisible = false;
     SetHandleAllocated(false);
     if (Application && Application->GetMainForm() == this) Application->Terminate();
@@ -99,9 +113,10 @@ void TForm::DoCreate() {
 void TForm::Resize() {
     if (FWindow) {
         int W = 0, H = 0;
-        SDL_GetWindowSize(FWindow, &W, &H);
+        SDL_GetWindowSize(NativeWindow(FWindow), &W, &H);
         if (W != GetWidth() || H != GetHeight())
-            SDL_SetWindowSize(FWindow, std::max(GetWidth(), 1), std::max(GetHeight(), 1));
+            SDL_SetWindowSize(NativeWindow(FWindow), std::max(GetWidth(), 1),
+                              std::max(GetHeight(), 1));
     }
     TWinControl::Resize();
 }
@@ -112,43 +127,71 @@ void TForm::ReleaseCapture() {
     SDL_CaptureMouse(SDL_FALSE);
 }
 
-void TForm::HandleEvent(const SDL_Event& Event) {
-    switch (Event.type) {
-    case SDL_WINDOWEVENT:
-        switch (Event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            Close();
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window system already has the new size: record it only.
-            TControl::SetBounds(GetLeft(), GetTop(), Event.window.data1, Event.window.data2);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            NotifyControls(TFormNotice::Exposed);
-            PaintControls();
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            FFocused = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            FFocused = false;
-            break;
-        default:
-            break;
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        DispatchMouseButton(Event, true);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        DispatchMouseButton(Event, false);
-        break;
-    case SDL_MOUSEMOTION:
-        DispatchMouseMove(Event);
-        break;
-    default:
-        break;
+void TForm::WindowResized(int32_t ClientWidth, int32_t ClientHeight) {
+    TControl::SetBounds(GetLeft(), GetTop(), ClientWidth, ClientHeight);
+}
+
+void TForm::WindowExposed() {
+    NotifyControls(TFormNotice::Exposed);
+    PaintControls();
+}
+
+namespace {
+
+// The control's top-left corner in its form's client area.
+void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
+    X = 0;
+    Y = 0;
+    for (; C && !dynamic_cast<const TForm*>(C); C = C->GetParent()) {
+        X += C->GetLeft();
+        Y += C->GetTop();
     }
+}
+
+// Mouse positions reach controls as signed 16-bit values widened to 32 bits.
+int32_t Narrow16(int32_t V) {
+    return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF));
+}
+
+} // namespace
+
+void TForm::WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y,
+                              TShiftState Shift) {
+    TControl* Target = FCaptureControl;
+    if (!Target) {
+        Target = this;
+        // The deepest control under the pointer.
+        for (TWinControl* Container = this; Container;) {
+            int32_t OX, OY;
+            FormOrigin(Container, OX, OY);
+            TControl* Hit = Container->ControlAtPos(X - OX, Y - OY);
+            if (!Hit) break;
+            Target = Hit;
+            Container = dynamic_cast<TWinControl*>(Hit);
+        }
+    }
+    int32_t OX, OY;
+    FormOrigin(Target, OX, OY);
+    int32_t CX = Narrow16(X - OX), CY = Narrow16(Y - OY);
+    if (Down) {
+        if (Button == mbLeft && !FCaptureControl) {
+            FCaptureControl = Target;
+            SDL_CaptureMouse(SDL_TRUE);
+        }
+        Target->MouseDown(Button, Shift, CX, CY);
+    } else {
+        if (Button == mbLeft) ReleaseCapture();
+        Target->MouseUp(Button, Shift, CX, CY);
+    }
+}
+
+void TForm::WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift) {
+    TControl* Target = FCaptureControl;
+    if (!Target) Target = ControlAtPos(X, Y);
+    if (!Target) Target = this;
+    int32_t OX, OY;
+    FormOrigin(Target, OX, OY);
+    Target->MouseMove(Shift, Narrow16(X - OX), Narrow16(Y - OY));
 }
 
 namespace {
@@ -166,76 +209,60 @@ TShiftState ShiftState(Uint32 Buttons, bool Double) {
     return Shift;
 }
 
-// Mouse positions reach controls as signed 16-bit values widened to 32 bits.
-int32_t Narrow16(int32_t V) {
-    return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF));
-}
-
-// The control's top-left corner in its form's client area.
-void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
-    X = 0;
-    Y = 0;
-    for (; C && !dynamic_cast<const TForm*>(C); C = C->GetParent()) {
-        X += C->GetLeft();
-        Y += C->GetTop();
+// One SDL event aimed at a form's window.
+void DispatchWindowEvent(TForm& Form, const SDL_Event& Event) {
+    switch (Event.type) {
+    case SDL_WINDOWEVENT:
+        switch (Event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Form.Close();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Form.WindowResized(Event.window.data1, Event.window.data2);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Form.WindowExposed();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Form.WindowFocusChanged(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Form.WindowFocusChanged(false);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        TMouseButton Button;
+        switch (Event.button.button) {
+        case SDL_BUTTON_LEFT:
+            Button = mbLeft;
+            break;
+        case SDL_BUTTON_RIGHT:
+            Button = mbRight;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            Button = mbMiddle;
+            break;
+        default:
+            return;
+        }
+        Form.WindowMouseButton(
+            Button, Event.type == SDL_MOUSEBUTTONDOWN, Event.button.x, Event.button.y,
+            ShiftState(SDL_GetMouseState(nullptr, nullptr), Event.button.clicks == 2));
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        Form.WindowMouseMove(Event.motion.x, Event.motion.y, ShiftState(Event.motion.state, false));
+        break;
+    default:
+        break;
     }
 }
 
 } // namespace
-
-void TForm::DispatchMouseButton(const SDL_Event& Event, bool Down) {
-    TMouseButton Button;
-    switch (Event.button.button) {
-    case SDL_BUTTON_LEFT:
-        Button = mbLeft;
-        break;
-    case SDL_BUTTON_RIGHT:
-        Button = mbRight;
-        break;
-    case SDL_BUTTON_MIDDLE:
-        Button = mbMiddle;
-        break;
-    default:
-        return;
-    }
-    TControl* Target = FCaptureControl;
-    if (!Target) {
-        Target = this;
-        // The deepest control under the pointer.
-        for (TWinControl* Container = this; Container;) {
-            int32_t OX, OY;
-            FormOrigin(Container, OX, OY);
-            TControl* Hit = Container->ControlAtPos(Event.button.x - OX, Event.button.y - OY);
-            if (!Hit) break;
-            Target = Hit;
-            Container = dynamic_cast<TWinControl*>(Hit);
-        }
-    }
-    int32_t OX, OY;
-    FormOrigin(Target, OX, OY);
-    int32_t X = Narrow16(Event.button.x - OX), Y = Narrow16(Event.button.y - OY);
-    TShiftState Shift = ShiftState(SDL_GetMouseState(nullptr, nullptr), Event.button.clicks == 2);
-    if (Down) {
-        if (Button == mbLeft && !FCaptureControl) {
-            FCaptureControl = Target;
-            SDL_CaptureMouse(SDL_TRUE);
-        }
-        Target->MouseDown(Button, Shift, X, Y);
-    } else {
-        if (Button == mbLeft) ReleaseCapture();
-        Target->MouseUp(Button, Shift, X, Y);
-    }
-}
-
-void TForm::DispatchMouseMove(const SDL_Event& Event) {
-    TControl* Target = FCaptureControl;
-    if (!Target) Target = ControlAtPos(Event.motion.x, Event.motion.y);
-    if (!Target) Target = this;
-    int32_t OX, OY;
-    FormOrigin(Target, OX, OY);
-    Target->MouseMove(ShiftState(Event.motion.state, false), Narrow16(Event.motion.x - OX),
-                      Narrow16(Event.motion.y - OY));
-}
 
 // --- TApplication ----------------------------------------------------------
 
@@ -257,10 +284,10 @@ void ReportFatalError(const TApplication& App, const std::exception& E) {
     std::fflush(stderr);
 }
 
-void ShowErrorBox(const std::string& Caption, const std::string& Message, SDL_Window* Parent) {
+void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent) {
     if (!FaultActive(TFault::MessageBox) &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(), Parent) ==
-            0)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
+                                 NativeWindow(Parent)) == 0)
         return;
     std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
     std::fflush(stderr);
@@ -338,45 +365,54 @@ bool TApplication::ProcessMessage() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event Event;
     if (!SDL_PollEvent(&Event)) return false;
-    DispatchEvent(Event);
+    DispatchEvent(*this, Event);
     return true;
 }
 
-void TApplication::DispatchEvent(const SDL_Event& Event) {
-    auto FormOf = [this](uint32_t WindowID) { return FindForm(WindowID); };
+void TApplication::NotifySurfacesLost() {
+    for (TForm* F : std::vector<TForm*>(FForms))
+        F->NotifySurfacesLost();
+}
+
+void TApplication::UpdateActive() {
+    SetActive(std::any_of(FForms.begin(), FForms.end(), [](TForm* F) { return F->Focused(); }));
+}
+
+namespace {
+
+void DispatchEvent(TApplication& App, const SDL_Event& Event) {
     switch (Event.type) {
     case SDL_QUIT:
         // SIGINT, SIGTERM or the last window closing: a close request.
-        if (FMainForm)
-            FMainForm->Close();
+        if (TForm* Main = App.GetMainForm())
+            Main->Close();
         else
-            Terminate();
+            App.Terminate();
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        for (TForm* F : std::vector<TForm*>(FForms))
-            F->NotifySurfacesLost();
+        App.NotifySurfacesLost();
         break;
     case SDL_WINDOWEVENT:
-        if (TForm* F = FormOf(Event.window.windowID)) {
-            F->HandleEvent(Event);
-            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActive(true);
-            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                SetActive(std::any_of(FForms.begin(), FForms.end(),
-                                      [](TForm* Other) { return Other->Focused(); }));
+        if (TForm* F = App.FindForm(Event.window.windowID)) {
+            DispatchWindowEvent(*F, Event);
+            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) App.SetActive(true);
+            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) App.UpdateActive();
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (TForm* F = FormOf(Event.button.windowID)) F->HandleEvent(Event);
+        if (TForm* F = App.FindForm(Event.button.windowID)) DispatchWindowEvent(*F, Event);
         break;
     case SDL_MOUSEMOTION:
-        if (TForm* F = FormOf(Event.motion.windowID)) F->HandleEvent(Event);
+        if (TForm* F = App.FindForm(Event.motion.windowID)) DispatchWindowEvent(*F, Event);
         break;
     default:
         break;
     }
 }
+
+} // namespace
 
 int32_t TApplication::Idle() {
     int32_t Wait = -1;
@@ -425,6 +461,8 @@ void TApplication::ShowException(const std::exception& E) {
         OnException(FTitle, Message);
         return;
     }
-    SDL_Window* Parent = FMainForm && FMainForm->WindowCreated() ? FMainForm->GetWindow() : nullptr;
+    TWindowHandle Parent = FMainForm ? FMainForm->GetHandle() : nullptr;
     ShowErrorBox(FTitle, Message, Parent);
 }
+
+} // namespace mapgame

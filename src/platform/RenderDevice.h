@@ -2,13 +2,15 @@
 // surfaces made on it.
 #pragma once
 
-#include "DXDraws.h"
+#include <mapgame/DXDraws.h>
 
 #include <SDL.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
+
+namespace mapgame {
 
 // The renderer of one window and the render target it currently draws to.
 struct TRenderDevice {
@@ -89,3 +91,5 @@ struct TDXDraw::TImpl {
     bool ScreenStale = true; // the window's output must be presented again
     TFramePacer Pacer;
 };
+
+} // namespace mapgame

@@ -1,9 +1,8 @@
 // A paint pass allocates nothing: global operator new and delete are
 // replaced by counting ones, and the allocations made while the map paints
 // the main form's view (536 x 348, 40 x 40 cells) are counted.
-#include "Main.h"
-#include "MapGame.h"
-#include "platform/Faults.h"
+#include "Pictures.h"
+#include <MapGame.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +12,8 @@
 #include <memory>
 #include <new>
 #include <string>
+
+using namespace mapgame;
 
 // --- Counting allocation functions ------------------------------------------
 
@@ -157,33 +158,13 @@ INSTANTIATE_TEST_SUITE_P(MainFormView, ModelPaint,
 
 // --- The main form on SDL's dummy driver -------------------------------------
 
-class MainFormPaint : public testing::Test {
+class MainFormPaint : public TMainFormTest {
 protected:
     void SetUp() override {
-        ClearFaults();
-        SetFault(TFault::MessageBox, true);
-        App = std::make_unique<TApplication>();
-        App->OnException = [this](const std::string&, const std::string& Message) {
-            Reports += Message + "\n";
-        };
-        App->Initialize();
-        Form = App->CreateForm<TForm1>();
-        Form->Show();
-        while (App->ProcessMessage()) {
-        }
-        ASSERT_TRUE(Reports.empty()) << Reports;
+        TMainFormTest::SetUp();
+        Start();
         ASSERT_TRUE(Form->MapGame1->CanDraw());
     }
-    void TearDown() override {
-        delete Form;
-        Form = nullptr;
-        App.reset();
-        ClearFaults();
-    }
-
-    std::unique_ptr<TApplication> App;
-    TForm1* Form = nullptr;
-    std::string Reports;
 };
 
 // The first pass after the drawing system's start, passes that each draw a
@@ -201,7 +182,7 @@ TEST_F(MainFormPaint, PassesAfterTheStartAllocateNothing) {
             << "the passes at offset " << Step * 2;
     EXPECT_EQ(AllocationsDuring([&] { Map.Paint(); }), 0) << "a pass repeating the last frame";
     EXPECT_EQ(Map.GetOffsetX(), 6);
-    EXPECT_TRUE(Reports.empty()) << Reports;
+    EXPECT_TRUE(Reports.empty()) << Reports.front().Message;
 }
 
 } // namespace

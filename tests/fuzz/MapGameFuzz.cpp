@@ -26,8 +26,8 @@
 //    has a window;
 //  - a press reports the cell under it once or twice as the selection rules
 //    say, and the base press and release events never fire.
-#include "MapGame.h"
-#include "platform/SysUtils.h"
+#include <MapGame.h>
+#include <mapgame/SysUtils.h>
 
 #include <algorithm>
 #include <climits>
@@ -39,6 +39,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+using namespace mapgame;
 
 namespace {
 

@@ -1,11 +1,13 @@
 // The drawing system of the main form's map: its start and its failures, the
 // drawing surface, the picture list and lost surfaces, read back as pixels.
-#include "PlatformTestSupport.h"
+#include "Pictures.h"
 
-#include "platform/DXDraws.h"
+#include <mapgame/DXDraws.h>
 
 #include <algorithm>
 #include <climits>
+
+using namespace mapgame;
 
 namespace {
 

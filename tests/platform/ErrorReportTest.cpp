@@ -1,11 +1,13 @@
 // How errors reach the user: the caption and full-stop rules, reports of
 // errors raised in the create event, in an event and in a frame tick (the
 // loop going on afterwards), and the standard-error fallback.
-#include "PlatformTestSupport.h"
+#include "Pictures.h"
 
-#include "platform/DXClass.h"
+#include <mapgame/DXClass.h>
 
 #include <stdexcept>
+
+using namespace mapgame;
 
 namespace {
 

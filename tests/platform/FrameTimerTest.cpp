@@ -1,10 +1,12 @@
 // The frame timer under a clock the test sets: when it ticks, with which
 // LagCount, and how long the loop may sleep while it is not due.
-#include "PlatformTestSupport.h"
+#include "Pictures.h"
 
-#include "platform/DXClass.h"
+#include <mapgame/DXClass.h>
 
 #include <chrono>
+
+using namespace mapgame;
 
 namespace {
 

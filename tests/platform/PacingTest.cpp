@@ -1,10 +1,12 @@
 // Pacing under the dummy driver, whose presents never wait: presenting with
 // the vertical-blank wait follows an emulated 60 Hz display, sleeping, and
 // presenting without it does not block.
-#include "PlatformTestSupport.h"
+#include "Pictures.h"
 
 #include <chrono>
 #include <ctime>
+
+using namespace mapgame;
 
 namespace {
 

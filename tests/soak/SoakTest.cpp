@@ -14,7 +14,7 @@
 //   build-test/tests/soak/soak_tests --gtest_filter='Soak.*'
 // Every test also keeps its own deadline, scaled to its counts, so a hang
 // fails even when the binary runs outside CTest.
-#include "Main.h"
+#include "MainFormRig.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using namespace mapgame;
 
 // A small quarantine, so that freed surfaces go back to the system and the
 // resident size means what the program holds, not what ASan keeps back.
@@ -146,35 +148,14 @@ constexpr uint32_t kBlack = 0xFF000000u;
 
 // The main form, shown under the dummy driver, with the input seams, every
 // error report captured and the refresh wait off.
-class TSoakForm {
+class TSoakForm : public TMainFormRig {
 public:
     TSoakForm() {
-        App = std::make_unique<TApplication>();
-        App->OnException = [this](const std::string&, const std::string& Message) {
-            Reports.push_back(Message);
-        };
-        App->Initialize();
-        Form = App->CreateForm<TForm1>();
-        TDXDrawOptions Options = Form->MapGame1->GetOptions();
-        Options.Exclude(doWaitVBlank);
-        Form->MapGame1->SetOptions(Options);
-        Form->DXInput1->SetKeySource(
-            [this](int32_t Scancode) { return Held.count(Scancode) != 0; });
-        Form->DXInput1->SetFocusSource([this] { return Focused; });
+        SetWaitVBlank(false);
         Form->MapGame1->MouseSelect = [this](TMouseButton, int32_t, int32_t, int32_t, int32_t) {
             ++Selections;
         };
-        Form->Show();
-        HandleWaitingEvents();
-    }
-    ~TSoakForm() {
-        delete Form;
-        App.reset();
-    }
-
-    void HandleWaitingEvents() {
-        while (App->ProcessMessage()) {
-        }
+        Show();
     }
 
     // Pixels of the drawing surface, alpha forced opaque.
@@ -226,11 +207,6 @@ public:
         return true;
     }
 
-    std::unique_ptr<TApplication> App;
-    TForm1* Form = nullptr;
-    std::vector<std::string> Reports;
-    std::set<int32_t> Held;
-    bool Focused = true;
     int64_t Selections = 0;
 };
 
@@ -275,7 +251,7 @@ TEST(Resizes, HundredsInARowLeaveACorrectSurface) {
     RecordProperty("seed", std::to_string(S));
 
     TSoakForm F;
-    ASSERT_TRUE(F.Reports.empty()) << F.Reports.front();
+    ASSERT_TRUE(F.Reports.empty()) << F.Reports.front().Message;
     ASSERT_NE(F.Form->MapGame1->GetSurface(), nullptr);
     // A known map: each cell's value names it.
     TMapGame& Map = *F.Form->MapGame1;
@@ -291,17 +267,17 @@ TEST(Resizes, HundredsInARowLeaveACorrectSurface) {
         TSize Size = I < 6 ? Extremes[I] : RandomSize(Random);
         bool ThroughWindow = Size.W > 0 && Size.H > 0 && (Random() & 1) != 0;
         if (ThroughWindow)
-            SDL_SetWindowSize(F.Form->GetWindow(), Size.W, Size.H);
+            SDL_SetWindowSize(static_cast<SDL_Window*>(F.Form->GetHandle()), Size.W, Size.H);
         else
             F.Form->SetBounds(F.Form->GetLeft(), F.Form->GetTop(), Size.W, Size.H);
         F.HandleWaitingEvents();
-        ASSERT_TRUE(F.Reports.empty()) << "resize " << I << ": " << F.Reports.front();
+        ASSERT_TRUE(F.Reports.empty()) << "resize " << I << ": " << F.Reports.front().Message;
 
         // The map fills the client area; the surface has its size, at least 1 x 1.
         // A window is never smaller than 1 x 1; the form may keep a 0 size
         // it was given, or take the 1 the window system reports back.
         int WindowW = 0, WindowH = 0;
-        SDL_GetWindowSize(F.Form->GetWindow(), &WindowW, &WindowH);
+        SDL_GetWindowSize(static_cast<SDL_Window*>(F.Form->GetHandle()), &WindowW, &WindowH);
         ASSERT_EQ(WindowW, std::max(Size.W, 1)) << "resize " << I;
         ASSERT_EQ(WindowH, std::max(Size.H, 1)) << "resize " << I;
         ASSERT_TRUE(F.Form->GetClientWidth() == Size.W || F.Form->GetClientWidth() == WindowW)
@@ -424,7 +400,7 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
 
     TVirtualStick Stick;
     TSoakForm F;
-    ASSERT_TRUE(F.Reports.empty()) << F.Reports.front();
+    ASSERT_TRUE(F.Reports.empty()) << F.Reports.front().Message;
     TMapGame& Map = *F.Form->MapGame1;
     TDXInput& Input = *F.Form->DXInput1;
 
@@ -435,7 +411,7 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
 
     auto Resize = [&](TSize Size) {
         if (Size.W > 0 && Size.H > 0 && Chance(50))
-            SDL_SetWindowSize(F.Form->GetWindow(), Size.W, Size.H);
+            SDL_SetWindowSize(static_cast<SDL_Window*>(F.Form->GetHandle()), Size.W, Size.H);
         else
             F.Form->SetBounds(F.Form->GetLeft(), F.Form->GetTop(), Size.W, Size.H);
         F.HandleWaitingEvents();
@@ -453,9 +429,9 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
 
         // Input for this tick.
         if (Chance(30)) {
-            F.Held.clear();
+            F.HeldKeys.clear();
             for (SDL_Scancode K : kKeyPool)
-                if (Chance(15)) F.Held.insert(K);
+                if (Chance(15)) F.HeldKeys.insert(K);
         }
         if (Chance(5)) F.Focused = !F.Focused;
         if (!F.Focused && Chance(20)) F.Focused = true;
@@ -473,16 +449,17 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
         // What the tick must do with it.
         const bool Focus = F.Focused;
         const bool Left =
-            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_H, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4}) ||
+            Focus && (AnyHeld(F.HeldKeys, {SDL_SCANCODE_H, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4}) ||
                       (Stick.Plugged() && Stick.X < -kPushed));
         const bool Right =
-            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_L, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6}) ||
-                      (Stick.Plugged() && Stick.X > kPushed));
+            Focus &&
+            (AnyHeld(F.HeldKeys, {SDL_SCANCODE_L, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6}) ||
+             (Stick.Plugged() && Stick.X > kPushed));
         const bool Up =
-            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_K, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8}) ||
+            Focus && (AnyHeld(F.HeldKeys, {SDL_SCANCODE_K, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8}) ||
                       (Stick.Plugged() && Stick.Y < -kPushed));
         const bool Down =
-            Focus && (AnyHeld(F.Held, {SDL_SCANCODE_J, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2}) ||
+            Focus && (AnyHeld(F.HeldKeys, {SDL_SCANCODE_J, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2}) ||
                       (Stick.Plugged() && Stick.Y > kPushed));
         const int32_t ViewW = RoundedQuotient(Map.GetClientWidth(), 32);
         const int32_t ViewH = RoundedQuotient(Map.GetClientHeight(), 32);
@@ -494,7 +471,7 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
 
         F.Form->DXTimer1Timer(F.Form->DXTimer1, 1);
         F.HandleWaitingEvents();
-        ASSERT_TRUE(F.Reports.empty()) << "tick " << T << ": " << F.Reports.front();
+        ASSERT_TRUE(F.Reports.empty()) << "tick " << T << ": " << F.Reports.front().Message;
         ASSERT_EQ(Input.GetStates().Contains(isLeft), Left) << "tick " << T;
         ASSERT_EQ(Input.GetStates().Contains(isRight), Right) << "tick " << T;
         ASSERT_EQ(Input.GetStates().Contains(isUp), Up) << "tick " << T;
@@ -549,7 +526,7 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
             Resize({536, 348});
         else if (Chance(3))
             Resize(RandomSize(Random));
-        ASSERT_TRUE(F.Reports.empty()) << "tick " << T << ": " << F.Reports.front();
+        ASSERT_TRUE(F.Reports.empty()) << "tick " << T << ": " << F.Reports.front().Message;
         TDirectDrawSurface* Surface = Map.GetSurface();
         ASSERT_NE(Surface, nullptr) << "tick " << T;
         ASSERT_EQ(Surface->GetWidth(), std::max(Map.GetWidth(), 1)) << "tick " << T;
@@ -561,7 +538,7 @@ TEST(Soak, RandomInputResizesAndPressesOverManyTicks) {
     ASSERT_TRUE(F.ReadSurface(Pixels));
     Resize({536, 348});
     F.Form->DXTimer1Timer(F.Form->DXTimer1, 1);
-    ASSERT_TRUE(F.Reports.empty()) << F.Reports.front();
+    ASSERT_TRUE(F.Reports.empty()) << F.Reports.front().Message;
     const int64_t ResidentAfter = ResidentBytes();
     RecordProperty("ticks", std::to_string(Ticks));
     RecordProperty("resizes", std::to_string(Resizes));

@@ -3,10 +3,12 @@
 // standard output, flushed at once, so a test driving the real window can
 // read what the component reported. The first line, "Ready", comes once the
 // drawing system has started: the window is then the one that stays.
-#include "MapGame.h"
-#include "platform/Forms.h"
+#include <MapGame.h>
+#include <mapgame/Forms.h>
 
 #include <cstdio>
+
+using namespace mapgame;
 
 namespace {
 

@@ -1,0 +1,22 @@
+# The installed package: headers under include/MapGame (a program includes
+# <MapGame.h>), the two libraries and the CMake package MapGame::MapGame.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(MAPGAME_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/MapGame)
+
+install(TARGETS mapgame_platform mapgame_component EXPORT MapGameTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/MapGame"
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        FILES_MATCHING PATTERN "*.h")
+install(EXPORT MapGameTargets NAMESPACE MapGame:: DESTINATION ${MAPGAME_CMAKE_DIR})
+configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/MapGameConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/MapGameConfig.cmake"
+    INSTALL_DESTINATION ${MAPGAME_CMAKE_DIR})
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/MapGameConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/MapGameConfig.cmake"
+              "${PROJECT_BINARY_DIR}/MapGameConfigVersion.cmake"
+        DESTINATION ${MAPGAME_CMAKE_DIR})

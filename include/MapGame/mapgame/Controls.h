@@ -1,0 +1,143 @@
+// Controls: rectangles on a form that paint themselves and take mouse input.
+#pragma once
+
+#include "Classes.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mapgame {
+
+class TWinControl;
+class TForm;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateFlag, 7>;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Colours as 0x00BBGGRR.
+using TColor = uint32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clBtnFace = 0xC0C0C0; // the classic light-grey face colour
+
+enum TCursor : int16_t { crDefault = 0 };
+
+using TMouseEvent = std::function<void(TComponent* Sender, TMouseButton Button, TShiftState Shift,
+                                       int32_t X, int32_t Y)>;
+using TMouseMoveEvent =
+    std::function<void(TComponent* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+
+// What a form tells the controls on it about its window.
+enum class TFormNotice {
+    FirstShown,   // the form has been shown for the first time
+    CloseRequest, // the form was asked to close; it has not acted on it yet
+    SurfacesLost, // the window's drawing device lost its surfaces
+    Exposed,      // the window's contents must be shown again
+};
+
+// A control: position and size in pixels relative to its parent's client
+// area, alignment, painting and mouse handlers. It has no border, so its
+// client area is its whole size. Its window exists while its form's window
+// exists and the form has been shown; before that it neither paints nor
+// receives input, and everything else still works (a control with no parent
+// at all is a plain model).
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    TWinControl* GetParent() const { return FParent; }
+    // Puts the control on AParent (or takes it off with nullptr).
+    void SetParent(TWinControl* AParent);
+    // The form the control is on, or nullptr.
+    TForm* GetParentForm() const;
+
+    int32_t GetLeft() const { return FLeft; }
+    int32_t GetTop() const { return FTop; }
+    int32_t GetWidth() const { return FWidth; }
+    int32_t GetHeight() const { return FHeight; }
+    void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+    // Moves and sizes the control; a negative size counts as 0.
+    void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+    virtual int32_t GetClientWidth() const { return FWidth; }
+    virtual int32_t GetClientHeight() const { return FHeight; }
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign Value);
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor Value) { FCursor = Value; }
+
+    // Opaque controls cover their whole area when they paint, so nothing
+    // behind them needs erasing.
+    bool GetOpaque() const { return FOpaque; }
+    void SetOpaque(bool Value) { FOpaque = Value; }
+
+    bool HandleAllocated() const { return FHandleAllocated; }
+
+    // Paints the control before returning; does nothing while the control
+    // has no window. Errors raised by painting reach the caller.
+    void Repaint();
+    virtual void Paint() {}
+
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+    // Mouse handlers, called by the form with client-area coordinates. The
+    // base versions fire OnMouseDown, OnMouseUp and OnMouseMove.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+
+protected:
+    // Called after the control's size has changed.
+    virtual void Resize() {}
+    virtual void FormNotification(TFormNotice) {}
+    // Gives the control (and the controls on it) a window or takes it away.
+    void SetHandleAllocated(bool Value);
+
+private:
+    friend class TWinControl;
+
+    TWinControl* FParent = nullptr;
+    int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    TAlign FAlign = alNone;
+    TCursor FCursor = crDefault;
+    bool FOpaque = false;
+    bool FHandleAllocated = false;
+};
+
+// A control that holds other controls and lays out the aligned ones.
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    int32_t GetControlCount() const { return static_cast<int32_t>(FControls.size()); }
+    TControl* GetControl(int32_t Index) const;
+    // The topmost child under a client-area point, or nullptr.
+    TControl* ControlAtPos(int32_t X, int32_t Y) const;
+
+    // Lays out the aligned children in the client area: top, bottom, left
+    // and right ones along their edges, then alClient ones in what is left.
+    void AlignControls();
+
+protected:
+    void Resize() override { AlignControls(); }
+    // Gives every child its window (or takes them away).
+    void SetChildHandles(bool Allocated);
+    void NotifyControls(TFormNotice Notice);
+    void PaintControls();
+
+private:
+    friend class TControl;
+    std::vector<TControl*> FControls;
+};
+
+} // namespace mapgame

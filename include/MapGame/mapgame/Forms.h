@@ -1,0 +1,213 @@
+// Forms (top-level windows) and the application object with its message loop.
+#pragma once
+
+#include "Controls.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mapgame {
+
+class TApplication;
+
+// The window system's handle of a window (on this platform an SDL window),
+// for programs that want to reach the window system themselves.
+using TWindowHandle = void*;
+
+// A top-level window. Its position is in screen pixels, its size is the size
+// of its client area. The window is made on first need (hidden) and shown by
+// Show; the controls on the form get their windows at the first show.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    const std::string& GetCaption() const { return FCaption; }
+    void SetCaption(std::string Value);
+    // Outer size as stored; the window system's frame decides the client
+    // size, which is what SetClientWidth/SetClientHeight set directly.
+    void SetClientWidth(int32_t Value) { SetBounds(GetLeft(), GetTop(), Value, GetHeight()); }
+    void SetClientHeight(int32_t Value) { SetBounds(GetLeft(), GetTop(), GetWidth(), Value); }
+    bool GetSizeable() const { return FSizeable; }
+    void SetSizeable(bool Value);
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor Value) { FColor = Value; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+
+    // Makes the window (hidden) if it does not exist yet. Raises an error
+    // with SDL's reason when the window system cannot make one.
+    void HandleNeeded();
+    bool WindowCreated() const { return FWindow != nullptr; }
+    // The window's handle, or nullptr before HandleNeeded.
+    TWindowHandle GetHandle() const { return FWindow; }
+    uint32_t GetWindowID() const { return FWindowID; }
+
+    void Show();
+    bool GetVisible() const { return FVisible; }
+    // A close request: the controls hear of it first, then the form hides;
+    // closing the main form ends the application's loop.
+    void Close();
+    // True while the form's window has the keyboard focus.
+    bool Focused() const { return FFocused; }
+
+    // Fires OnCreate. Called by the application once the form is built.
+    virtual void DoCreate();
+
+    // What the window system reports about the form's window; the message
+    // loop calls these. Coordinates are pixels in the window's client area.
+    //
+    // The window already has this client size: it is recorded, not asked for.
+    void WindowResized(int32_t ClientWidth, int32_t ClientHeight);
+    // The window's contents must be shown again: the controls repaint.
+    void WindowExposed();
+    void WindowFocusChanged(bool Focused) { FFocused = Focused; }
+    // A press or release, dispatched to the deepest control under the
+    // pointer, or to the control a left press captured until its release.
+    // Shift carries ssDouble for the second press of a double click.
+    void WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y, TShiftState Shift);
+    void WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift);
+
+    // Ends a mouse capture that a left-button press started.
+    void ReleaseCapture();
+    // Tells the controls that the window's drawing device lost its surfaces.
+    void NotifySurfacesLost() { NotifyControls(TFormNotice::SurfacesLost); }
+
+protected:
+    void Resize() override;
+
+private:
+    std::string FCaption;
+    bool FSizeable = true;
+    TColor FColor = clBtnFace;
+    TWindowHandle FWindow = nullptr;
+    uint32_t FWindowID = 0;
+    bool FVisible = false;
+    bool FShownOnce = false;
+    bool FFocused = false;
+    bool FVideoStarted = false;
+    TControl* FCaptureControl = nullptr;
+};
+
+// How an error reaches the user: the caption and the message as shown.
+using TExceptionEvent = std::function<void(const std::string& Caption, const std::string& Message)>;
+
+// The application: its forms, the message loop and the error reports.
+// One exists at a time; the global Application points to it.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Marks the application active; nothing is started yet.
+    void Initialize();
+
+    // Builds a form owned by the application and fires its create event
+    // (errors from that are reported). The first form made is the main form.
+    template <typename T> T* CreateForm() {
+        T* Form = new T(this);
+        AddForm(Form);
+        return Form;
+    }
+    TForm* GetMainForm() const { return FMainForm; }
+
+    // Shows the main form and runs the loop until it closes.
+    void Run();
+    // One pass of the loop: handles one waiting event, or, when none waits,
+    // runs the idle step and then waits for an event as long as nothing
+    // needs idle time.
+    void HandleMessage();
+    // Handles one waiting event; false when none waited.
+    bool ProcessMessage();
+    // Runs the idle handlers; returns how many milliseconds the loop may
+    // wait for events before idle time is needed again (-1: as long as it
+    // likes).
+    int32_t Idle();
+    void Terminate() { FTerminated = true; }
+    bool Terminated() const { return FTerminated; }
+
+    // Active from Initialize on; inactive while none of the application's
+    // windows has the keyboard focus after one of them lost it.
+    bool GetActive() const { return FActive; }
+    void SetActive(bool Value);
+
+    // The program's title: the executable's file name without directory,
+    // cut at its first dot, every character after the first in lower case.
+    const std::string& GetTitle() const { return FTitle; }
+    void SetTitle(std::string Value) { FTitle = std::move(Value); }
+
+    // Reports an error raised while an event, the create event or an idle
+    // step was handled: releases the mouse capture and shows the message.
+    void HandleException(const std::exception& E);
+    void HandleException();
+    // Shows an error message: OnException when assigned, else a message
+    // box with the error icon over the main window, else standard error.
+    void ShowException(const std::exception& E);
+    TExceptionEvent OnException;
+
+    // Idle-time clients, such as frame timers. The returned value is as for
+    // Idle(); ActivationChanged tells them the application's activity.
+    class TIdleClient {
+    public:
+        virtual ~TIdleClient() = default;
+        virtual int32_t ApplicationIdle() = 0;
+        virtual void ApplicationActivated(bool Active) = 0;
+    };
+    void AddIdleClient(TIdleClient* Client);
+    void RemoveIdleClient(TIdleClient* Client);
+
+    TForm* FindForm(uint32_t WindowID) const;
+    // Tells every form that the drawing devices lost their surfaces.
+    void NotifySurfacesLost();
+    // Active while one of the application's windows has the focus.
+    void UpdateActive();
+
+private:
+    friend class TForm;
+    void AddForm(TForm* Form);
+    void RemoveForm(TForm* Form);
+
+    TForm* FMainForm = nullptr;
+    std::vector<TForm*> FForms;
+    std::vector<TIdleClient*> FIdleClients;
+    std::string FTitle;
+    bool FTerminated = false;
+    bool FActive = false;
+};
+
+extern TApplication* Application;
+
+// Writes an error that ends the program to standard error as
+// "title: message" (used where no message box can be shown).
+void ReportFatalError(const TApplication& App, const std::exception& E);
+
+// A program's entry: makes the application and its main form and runs the
+// loop until the form closes. Returns the exit status: 0, or 1 when the main
+// window cannot be made (no display), which is reported on standard error.
+template <typename TMainForm> int RunApplication() {
+    TApplication App;
+    try {
+        App.Initialize();
+        App.CreateForm<TMainForm>();
+        App.Run();
+    } catch (const std::exception& E) {
+        ReportFatalError(App, E);
+        return 1;
+    }
+    return 0;
+}
+
+// The title rule, for any path.
+std::string ApplicationTitleFromPath(const std::string& Path);
+// The message as shown: a full stop is added when the last character's
+// code is above that of the full stop.
+std::string MessageForDisplay(const std::string& Message);
+// Shows a message in a box with the error icon, over Parent when given;
+// where no box can be shown, writes "caption: message" to standard error.
+void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent);
+
+} // namespace mapgame

@@ -1,0 +1,150 @@
+// TMapGame: a scrolling tile map drawn through its owner's events.
+//
+// The component holds MapWidth x MapHeight 32-bit cell values (1 to 1000
+// each way) and a scroll position in cells. The map is bounded or, with
+// Recicled, wraps around at all four edges. Painting asks the owner to draw
+// each visible cell through DrawItem; a mouse press reports the cell under
+// the pointer through MouseSelect. The component knows nothing of what a
+// value looks like.
+//
+// Units: X, Y are pixels in the control's client area; LX, LY are map
+// columns and rows; Item is a cell value. All integers are 32-bit signed and
+// wrap around on overflow.
+//
+// Without an owner (nullptr) the component is a plain model: no window, no
+// display and no SDL are needed, and repaints do nothing.
+#pragma once
+
+#include "DXDraws.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mapgame {
+
+// Fired for each visible cell by Paint: its pixel position, the loop's map
+// position (not folded: may lie outside a wrapping map) and the cell value.
+using TDrawItem = std::function<void(int32_t X, int32_t Y, int32_t LX, int32_t LY, int32_t Item)>;
+using TMakeMap = std::function<void()>;
+using TMouseSelect =
+    std::function<void(TMouseButton Button, int32_t X, int32_t Y, int32_t LX, int32_t LY)>;
+
+// The values around a cell, for ChangeAround handlers.
+struct TArrayAround {
+    int32_t Cells[3][3] = {};
+};
+using TChangeAround = std::function<TArrayAround(int32_t LX, int32_t LY, TArrayAround Around)>;
+using TFileName = std::string;
+class TFileStream;
+using TLoadFromFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
+using TSaveToFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
+
+// The first and last column and row one paint pass reports.
+struct TVisibleRange {
+    int32_t X1 = 0, X2 = -1, Y1 = 0, Y2 = -1;
+};
+
+class TMapGame : public TDXDraw {
+public:
+    static constexpr int32_t MaxMapSize = 1000;
+
+    explicit TMapGame(TComponent* AOwner);
+    ~TMapGame() override;
+
+    // The value of a cell. In a wrapping map every coordinate names a cell;
+    // in a bounded one coordinates outside the map read 0.
+    int32_t GetItem(int32_t LX, int32_t LY) const;
+    // Stores a value in a cell; outside a bounded map nothing is stored.
+    // Neither accessor repaints.
+    void SetItem(int32_t LX, int32_t LY, int32_t Value);
+
+    int32_t GetMapWidth() const { return FMapWidth; }
+    // A value other than the current one (compared before clamping to
+    // 1 .. 1000) replaces the store with an all-zero one and repaints.
+    void SetMapWidth(int32_t Value);
+    int32_t GetMapHeight() const { return FMapHeight; }
+    void SetMapHeight(int32_t Value);
+    // Cell size in pixels, stored as given; then repaints. Painting,
+    // scrolling and mouse selection divide by it: 0 makes them raise
+    // errors, so owners keep it positive.
+    int32_t GetItemWidth() const { return FItemWidth; }
+    void SetItemWidth(int32_t Value);
+    int32_t GetItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int32_t Value);
+    // Whether the map wraps around; stored, then repaints. The offsets are
+    // left as they are until next set.
+    bool GetRecicled() const { return FRecicled; }
+    void SetRecicled(bool Value);
+    const std::string& GetFileMask() const { return FFileMask; }
+    // At most 4 characters are kept.
+    void SetFileMask(const std::string& Value) { FFileMask = Value.substr(0, 4); }
+
+    // The scroll position in cells.
+    int32_t GetOffsetX() const { return FOffsetX; }
+    int32_t GetOffsetY() const { return FOffsetY; }
+    // Folds the value into the map (wrapping) or clamps it so that the view
+    // stays on the map (bounded: 0 .. MapWidth - W, tested in that order);
+    // stores it and repaints at once when it changed.
+    void SetOffsetX(int32_t Value);
+    void SetOffsetY(int32_t Value);
+
+    // The view size in cells: client size over cell size, rounded to the
+    // nearest integer, exact halves to even. Raises EZeroDivide or
+    // EInvalidOp for a cell size of 0.
+    int32_t ViewWidth() const;
+    int32_t ViewHeight() const;
+    // The columns and rows a paint pass reports now.
+    TVisibleRange VisibleRange() const;
+
+    // The map cell under a client-area pixel (folded in a wrapping map,
+    // as computed in a bounded one). Integer division truncates toward
+    // zero; a cell size of 0 raises EDivByZero.
+    void PixelToMap(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
+    // Reports the cell under a pixel through MouseSelect, unless the map is
+    // bounded and the cell lies beyond its right or bottom edge.
+    void DoMouseSelect(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+
+    // Presents the previous frame, then fires DrawItemBefore and DrawItem
+    // for every visible cell, top to bottom, left to right. Allocates
+    // nothing and does not clear the surface.
+    void Paint() override;
+
+    TDrawItem DrawItem;
+    TDrawItem DrawItemBefore;
+    TMakeMap MakeMap;
+    TMouseSelect MouseSelect;
+    TChangeAround ChangeAround; // kept for owners; the component never fires it
+    TLoadFromFile LoadFromFile; // kept for owners; the component never fires it
+    TSaveToFile SaveToFile;     // kept for owners; the component never fires it
+
+    // A press reports its cell twice when the bounded-map test lets it
+    // through, and the base handlers (OnMouseDown, OnMouseUp) never fire.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+
+protected:
+    // Allocates a zero-filled store of MapWidth x MapHeight cells.
+    virtual void AllocMap();
+    // Frees the store, if any.
+    virtual void FreeMap();
+
+private:
+    // The store index of a cell, or -1 for a cell outside a bounded map.
+    int32_t CellIndex(int32_t LX, int32_t LY) const;
+    void CellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
+
+    int32_t FOffsetX = 0;
+    int32_t FOffsetY = 0;
+    int32_t FMapWidth = 40;
+    int32_t FMapHeight = 40;
+    int32_t FItemWidth = 32;
+    int32_t FItemHeight = 32;
+    bool FRecicled = false;
+    std::string FFileMask = "MAP0";
+    std::unique_ptr<int32_t[]> FCells;
+    uint32_t FLayout = 0; // changes whenever the store or the wrapping changes
+};
+
+} // namespace mapgame

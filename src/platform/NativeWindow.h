@@ -1,0 +1,24 @@
+// Private to the platform: SDL's video subsystem and the SDL window behind a
+// form's handle.
+#pragma once
+
+#include <mapgame/Forms.h>
+
+#include <SDL.h>
+
+namespace mapgame {
+
+inline SDL_Window* NativeWindow(TWindowHandle Handle) {
+    return static_cast<SDL_Window*>(Handle);
+}
+inline SDL_Window* NativeWindow(const TForm& Form) {
+    return NativeWindow(Form.GetHandle());
+}
+
+// Starts SDL's video subsystem for one user; every successful start is
+// matched by one StopVideo. False, with SDL's reason in SDL_GetError, when
+// it cannot start.
+bool StartVideo();
+void StopVideo();
+
+} // namespace mapgame

@@ -1,0 +1,23 @@
+# Fails when a header under HEADER_DIR includes SDL or names an SDL
+# identifier: the installed interface keeps the window system private.
+#   cmake -DHEADER_DIR=... -P HeadersFreeOfSDL.cmake
+file(GLOB_RECURSE headers "${HEADER_DIR}/*.h")
+if(NOT headers)
+    message(FATAL_ERROR "no headers under ${HEADER_DIR}")
+endif()
+set(found "")
+foreach(header IN LISTS headers)
+    file(STRINGS "${header}" lines)
+    set(number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        if(line MATCHES "#[ \t]*include[ \t]*[<\"]SDL" OR line MATCHES "SDL_[A-Za-z0-9_]")
+            string(APPEND found "\n  ${header}:${number}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+if(found)
+    message(FATAL_ERROR "headers that reach SDL:${found}")
+endif()
+list(LENGTH headers count)
+message(STATUS "${count} headers, none reaches SDL")

@@ -1,0 +1,76 @@
+// Shared pieces of the platform and program tests: pictures read back as
+// pixels, the program's reference pictures, and a fixture around the main
+// form rig.
+#pragma once
+
+#include "Faults.h"
+#include "MainFormRig.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mapgame {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kMagenta = 0xFFFF00FFu;
+
+// An image as 0xAARRGGBB values, row by row.
+struct TImage {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint32_t> Pixels;
+
+    uint32_t At(int32_t X, int32_t Y) const {
+        return Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) +
+                      static_cast<std::size_t>(X)];
+    }
+    uint32_t& At(int32_t X, int32_t Y) {
+        return Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) +
+                      static_cast<std::size_t>(X)];
+    }
+};
+
+// A W x H image of one colour.
+TImage SolidImage(int32_t Width, int32_t Height, uint32_t Color);
+// Pastes Source onto Dest with its top-left corner at (X, Y), clipped.
+void Paste(TImage& Dest, const TImage& Source, int32_t X, int32_t Y);
+// The surface's pixels; fails the test when they cannot be read.
+TImage ReadBack(const TDirectDrawSurface& Surface);
+// A picture of the program, decoded from its file under assets/.
+const TImage& Picture(int32_t Index);
+// How many pixels of A and B differ (images of different sizes: all).
+std::size_t DifferingPixels(const TImage& A, const TImage& B);
+// True when every pixel of the image is Color.
+bool AllPixels(const TImage& Image, uint32_t Color);
+
+// The states that are on, as "0 3 ", or "none", for failure messages.
+std::string StatesText(const TDXInputStates& States);
+
+// The main form rig as a test fixture. Message boxes are never shown:
+// reports go to Reports, and the box itself is injected to fail.
+class TMainFormTest : public testing::Test, protected TMainFormRig {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Shows the form, which starts the drawing system; the test fails when
+    // that reports or raises anything.
+    void Start();
+    // The frame the map paints with offsets 0: for each cell its picture at
+    // the cell's top-left corner, the rest black.
+    TImage ExpectedFrameAtOrigin() const;
+    // Counts DrawItem calls from now on (still drawing the pictures).
+    void CountDraws();
+
+    static constexpr int32_t kDrawsPerPaint = 216; // 18 x 12 cells of the main form
+
+    int32_t Draws = 0; // DrawItem calls once CountDraws was called
+};
+
+} // namespace mapgame
