@@ -196,6 +196,42 @@ void TMapGame::PixelToMap(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const 
     CellAt(X, Y, LX, LY);
 }
 
+namespace {
+// Along one axis of a paint pass: the index of the last of Count cells,
+// Size pixels each, that holds pixel P, or -1 for none. Cell I lies at
+// I * Size wrapped to 32 bits, as the pass places it, and covers
+// [position, position + Size).
+int64_t PaintedIndex(int64_t P, int64_t Size, int64_t Count) {
+    if (Count <= 0 || Size <= 0 || P < 0) return -1;
+    constexpr int64_t Lap = int64_t{1} << 32, Half = int64_t{1} << 31;
+    // Cells whose positions wrapped M times lie at I * Size - M * Lap; the
+    // one of them that holds P is (P + M * Lap) / Size. The last cell has
+    // wrapped the most; when its lap's candidate lies beyond it, the lap
+    // before has one that does not.
+    for (int64_t M = ((Count - 1) * Size + Half) / Lap;; --M) {
+        int64_t I = (P + M * Lap) / Size;
+        if (I < Count) return I;
+        if (M == 0) return -1;
+    }
+}
+} // namespace
+
+bool TMapGame::PaintedCellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const {
+    const TVisibleRange R = VisibleRange(); // raises for a cell size of 0, as painting does
+    if (X < 0 || Y < 0 || X >= GetClientWidth() || Y >= GetClientHeight()) return false;
+    const int64_t Col = PaintedIndex(X, FItemWidth, int64_t{R.X2} - R.X1 + 1);
+    const int64_t Row = PaintedIndex(Y, FItemHeight, int64_t{R.Y2} - R.Y1 + 1);
+    if (Col < 0 || Row < 0) return false;
+    // R.X1 + Col lies between R.X1 and R.X2: no overflow.
+    LX = static_cast<int32_t>(R.X1 + Col);
+    LY = static_cast<int32_t>(R.Y1 + Row);
+    if (FRecicled) {
+        LX = FoldInto(LX, FMapWidth);
+        LY = FoldInto(LY, FMapHeight);
+    }
+    return true;
+}
+
 void TMapGame::DoMouseSelect(TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
     if (!MouseSelect) return;
     int32_t LX, LY;

@@ -98,6 +98,17 @@ public:
     // The columns and rows a paint pass reports now.
     TVisibleRange VisibleRange() const;
 
+    // Two ways from a pixel to a cell:
+    //
+    // PixelToMap, DoMouseSelect and MouseSelect compute the cell as
+    // pixel / cell size + offset. Painting starts one column (row) earlier
+    // when the view is an odd number of cells wide (high), so in such a view
+    // the cell they name is one column (row) right of (below) the cell
+    // drawn under the pointer. A press fires MouseSelect twice, with the
+    // same arguments.
+    //
+    // PaintedCellAt names the cell drawn under the pointer.
+
     // The map cell under a client-area pixel (folded in a wrapping map,
     // as computed in a bounded one). Integer division truncates toward
     // zero; a cell size of 0 raises EDivByZero.
@@ -105,6 +116,15 @@ public:
     // Reports the cell under a pixel through MouseSelect, unless the map is
     // bounded and the cell lies beyond its right or bottom edge.
     void DoMouseSelect(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    // The cell that a paint pass now draws under client-area pixel (X, Y):
+    // the one whose DrawItem rectangle (X, Y to X + ItemWidth, Y +
+    // ItemHeight, exclusive) holds the pixel, from the same columns and rows
+    // as Paint (VisibleRange); in a wrapping map folded into the map, so
+    // that GetItem and SetItem reach the cell drawn. Returns false, leaving
+    // LX and LY alone, for a pixel outside the client area or where no cell
+    // is drawn (beyond a map narrower than the view; negative cell sizes).
+    // A cell size of 0 raises as painting does (EZeroDivide, EInvalidOp).
+    bool PaintedCellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
 
     // Presents the previous frame, then fires DrawItemBefore and DrawItem
     // for every visible cell, top to bottom, left to right. Allocates
@@ -120,7 +140,24 @@ public:
     TSaveToFile SaveToFile;     // kept for owners; the component never fires it
 
     // A press reports its cell twice when the bounded-map test lets it
-    // through, and the base handlers (OnMouseDown, OnMouseUp) never fire.
+    // through (once, unchecked, otherwise), and the base handlers
+    // (OnMouseDown, OnMouseUp) never fire. Two presses on one pixel look
+    // the same to MouseSelect, so an owner that acts once per press on the
+    // drawn cell overrides MouseDown in a class of its own and asks
+    // PaintedCellAt(X, Y, ...) there:
+    //
+    //     class TEditorMap : public TMapGame {
+    //     public:
+    //         using TMapGame::TMapGame;
+    //         void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X,
+    //                        int32_t Y) override {
+    //             int32_t LX, LY;
+    //             if (Button == mbLeft && PaintedCellAt(X, Y, LX, LY)) {
+    //                 SetItem(LX, LY, GetItem(LX, LY) + 1);
+    //                 Repaint();
+    //             }
+    //         }
+    //     };
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
