@@ -86,6 +86,27 @@ void TDirectDrawSurface::Fill(TColor Color) {
     S.Pending.push_back(Op);
 }
 
+bool TDirectDrawSurface::FillRect(const TRect& Rect, TColor Color) {
+    TImpl& S = *FImpl;
+    if (!S.IsTarget) return false;
+    // The same clipping as a copy's destination, in 64 bits so that no
+    // rectangle overflows.
+    int64_t Src = 0, DX = Rect.Left, DY = Rect.Top;
+    int64_t W = int64_t{Rect.Right} - Rect.Left, H = int64_t{Rect.Bottom} - Rect.Top;
+    if (W <= 0 || H <= 0) return true;
+    ClipAxis(Src, DX, W, W, S.Region.w);
+    Src = 0;
+    ClipAxis(Src, DY, H, H, S.Region.h);
+    if (W <= 0 || H <= 0) return true; // nothing visible: done
+    TDrawOp Op;
+    Op.Dst = SDL_Rect{S.Region.x + static_cast<int>(DX), S.Region.y + static_cast<int>(DY),
+                      static_cast<int>(W), static_cast<int>(H)};
+    Op.Color = Color;
+    if (S.Pending.size() >= TImpl::MaxPending) S.Realize();
+    S.Pending.push_back(Op);
+    return true;
+}
+
 bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& Source,
                               const TRect& SrcRect, bool Transparent) {
     TImpl& D = *FImpl;

@@ -10,26 +10,52 @@ namespace mapgame {
 
 // --- TPicture --------------------------------------------------------------
 
-void TPicture::LoadFromMemory(const void* Data, std::size_t Size) {
-    SDL_Surface* Bitmap = nullptr;
-    if (Data && Size > 0 && Size <= static_cast<std::size_t>(INT32_MAX))
-        Bitmap = SDL_LoadBMP_RW(SDL_RWFromConstMem(Data, static_cast<int>(Size)), 1);
-    if (!Bitmap) throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
+namespace {
+// Converts a decoded bitmap (freed here; nullptr when decoding failed) to
+// 0xAARRGGBB pixels. False, with SDL's reason set, when that fails.
+bool ToPixels(SDL_Surface* Bitmap, int32_t& Width, int32_t& Height, std::vector<uint32_t>& Pixels) {
+    if (!Bitmap) return false;
     SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(Bitmap);
-    if (!Argb) throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
-    std::vector<uint32_t> Pixels(static_cast<std::size_t>(Argb->w) *
-                                 static_cast<std::size_t>(Argb->h));
+    if (!Argb) return false;
+    Pixels.assign(static_cast<std::size_t>(Argb->w) * static_cast<std::size_t>(Argb->h), 0);
     for (int Row = 0; Row < Argb->h; ++Row)
         std::memcpy(Pixels.data() +
                         static_cast<std::size_t>(Row) * static_cast<std::size_t>(Argb->w),
                     static_cast<const Uint8*>(Argb->pixels) +
                         static_cast<std::ptrdiff_t>(Row) * Argb->pitch,
                     static_cast<std::size_t>(Argb->w) * 4);
-    FWidth = Argb->w;
-    FHeight = Argb->h;
-    FPixels = std::move(Pixels);
+    Width = Argb->w;
+    Height = Argb->h;
     SDL_FreeSurface(Argb);
+    return true;
+}
+} // namespace
+
+void TPicture::LoadFromMemory(const void* Data, std::size_t Size) {
+    SDL_Surface* Bitmap = nullptr;
+    if (Data && Size > 0 && Size <= static_cast<std::size_t>(INT32_MAX))
+        Bitmap = SDL_LoadBMP_RW(SDL_RWFromConstMem(Data, static_cast<int>(Size)), 1);
+    int32_t Width = 0, Height = 0;
+    std::vector<uint32_t> Pixels;
+    if (!ToPixels(Bitmap, Width, Height, Pixels))
+        throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
+    FWidth = Width;
+    FHeight = Height;
+    FPixels = std::move(Pixels);
+}
+
+void TPicture::LoadFromFile(const std::string& FileName) {
+    SDL_ClearError();
+    SDL_Surface* Bitmap = SDL_LoadBMP(FileName.c_str());
+    int32_t Width = 0, Height = 0;
+    std::vector<uint32_t> Pixels;
+    if (!ToPixels(Bitmap, Width, Height, Pixels))
+        throw Exception(
+            Format("Cannot load picture \"%s\" (%s)", FileName.c_str(), SDL_GetError()));
+    FWidth = Width;
+    FHeight = Height;
+    FPixels = std::move(Pixels);
 }
 
 // --- TPictureCollectionItem ------------------------------------------------

@@ -41,6 +41,11 @@ public:
     int32_t GetHeight() const;
     // Fills the whole surface with a colour.
     void Fill(TColor Color);
+    // Fills Rect (Right and Bottom exclusive) with a colour, clipped to this
+    // surface like a copy's destination; an empty or inverted rectangle
+    // fills nothing. Only the drawing surface of a TDXDraw can be filled:
+    // returns false for a picture's surface, else true.
+    bool FillRect(const TRect& Rect, TColor Color);
     // Copies SrcRect of Source onto this surface with its top-left corner at
     // (X, Y), unscaled and clipped to this surface. Transparent leaves out
     // the source's transparent colour. Returns false when the copy failed.
@@ -177,6 +182,10 @@ public:
     // Decodes BMP data. Raises an error when the data is not a valid BMP,
     // keeping the picture it held before.
     void LoadFromMemory(const void* Data, std::size_t Size);
+    // Reads and decodes a BMP file. Raises an error naming the file and the
+    // reason when it cannot be opened or is not a valid BMP, keeping the
+    // picture it held before.
+    void LoadFromFile(const std::string& FileName);
     int32_t GetWidth() const { return FWidth; }
     int32_t GetHeight() const { return FHeight; }
     bool Empty() const { return FPixels.empty(); }
