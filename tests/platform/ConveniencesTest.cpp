@@ -78,7 +78,9 @@ TEST_F(TFillRectTest, ColoursTheCellsOfAPaintPass) {
     Map.DrawItem = [&Map](int32_t X, int32_t Y, int32_t, int32_t, int32_t Item) {
         Map.GetSurface()->FillRect({X, Y, X + 32, Y + 32}, Item % 2 ? 0xFFFFFF : 0x800000);
     };
-    Map.SetItem(0, 0, 1);
+    for (int32_t LY = 0; LY < Map.GetMapHeight(); ++LY)
+        for (int32_t LX = 0; LX < Map.GetMapWidth(); ++LX)
+            Map.SetItem(LX, LY, LX == 0 && LY == 0 ? 1 : 0);
     Map.Paint();
     TImage Surface = ReadBack(*Map.GetSurface());
     EXPECT_EQ(Surface.At(0, 0), 0xFFFFFFFFu);
