@@ -1,0 +1,37 @@
+# Builds one example as the complete CMake project it is, against the
+# installed package, then builds and runs its headless check.
+#   cmake -DEXAMPLE=... -DBUILD_DIR=... -DWORK_DIR=... -DPROJECT_DIR=... -DEXTRA_FLAGS=...
+#         -P RunExample.cmake
+file(REMOVE_RECURSE "${WORK_DIR}")
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+    endif()
+    set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix "${WORK_DIR}/prefix")
+run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+# The installed library was built with the test build's sanitizers.
+set(configure_args "-DCMAKE_BUILD_TYPE=Debug" "-DCMAKE_PREFIX_PATH=${prefix}"
+    "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+
+run(${CMAKE_COMMAND} -S "${PROJECT_DIR}/examples/${EXAMPLE}" -B "${WORK_DIR}/example"
+    ${configure_args})
+run(${CMAKE_COMMAND} --build "${WORK_DIR}/example" -j2)
+if(NOT EXISTS "${WORK_DIR}/example/${EXAMPLE}")
+    message(FATAL_ERROR "the example built no program ${EXAMPLE}")
+endif()
+
+run(${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/check" -B "${WORK_DIR}/check"
+    ${configure_args} "-DEXAMPLES_DIR=${PROJECT_DIR}/examples")
+run(${CMAKE_COMMAND} --build "${WORK_DIR}/check" --target check_${EXAMPLE} -j2)
+run("${WORK_DIR}/check/check_${EXAMPLE}")
+message(STATUS "${run_output}")
+if(EXAMPLE STREQUAL "hello")
+    # One press: MouseSelect fires twice, and prints the drawn cell each time.
+    if(NOT run_output MATCHES "cell 0, 99\ncell 0, 99\nhello: all checks passed")
+        message(FATAL_ERROR "hello printed:\n${run_output}")
+    endif()
+endif()
