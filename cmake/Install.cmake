@@ -20,3 +20,12 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/MapGameConfigVersion.cma
 install(FILES "${PROJECT_BINARY_DIR}/MapGameConfig.cmake"
               "${PROJECT_BINARY_DIR}/MapGameConfigVersion.cmake"
         DESTINATION ${MAPGAME_CMAKE_DIR})
+
+# pkg-config: mapgame.pc, found relative to itself so that any install
+# prefix works.
+file(RELATIVE_PATH MAPGAME_PC_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" MAPGAME_PC_PREFIX "${MAPGAME_PC_PREFIX}")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/mapgame.pc.in" "${PROJECT_BINARY_DIR}/mapgame.pc"
+               @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/mapgame.pc"
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
