@@ -1,0 +1,31 @@
+# The README shows examples/hello/main.cpp whole and a part of
+# examples/editor/main.cpp: both as they stand in the files.
+#   cmake -DPROJECT_DIR=... -P ReadmeExamples.cmake
+file(READ "${PROJECT_DIR}/README.md" readme)
+function(code_after marker out)
+    string(FIND "${readme}" "${marker}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "README has no \"${marker}\"")
+    endif()
+    string(SUBSTRING "${readme}" ${at} -1 rest)
+    string(FIND "${rest}" "```cpp\n" open)
+    math(EXPR open "${open} + 7")
+    string(SUBSTRING "${rest}" ${open} -1 rest)
+    string(FIND "${rest}" "```" close)
+    string(SUBSTRING "${rest}" 0 ${close} code)
+    set(${out} "${code}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${PROJECT_DIR}/examples/hello/main.cpp" hello)
+code_after("The whole of `examples/hello/main.cpp`:" shown)
+if(NOT shown STREQUAL hello)
+    message(FATAL_ERROR "README's hello differs from examples/hello/main.cpp:\n${shown}")
+endif()
+
+file(READ "${PROJECT_DIR}/examples/editor/main.cpp" editor)
+code_after("`examples/editor`):" shown)
+string(FIND "${editor}" "${shown}" at)
+if(at LESS 0)
+    message(FATAL_ERROR "README's editor part is not in examples/editor/main.cpp:\n${shown}")
+endif()
+message(STATUS "the README shows the examples as they are")
