@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -289,4 +290,103 @@ TEST(Picking, AnOwnerActsOncePerPressOnTheDrawnCell) {
     EXPECT_EQ(SelectedX, 0);
     Map.MouseDown(mbLeft, {}, 5, 5);
     EXPECT_EQ(Map.GetItem(199, 149), 2);
+}
+
+// Random states, stale offsets and all, from a fixed seed: PaintedCellAt
+// raises exactly when the paint pass does, and otherwise names the last
+// reported cell whose rectangle holds the pixel. The sanitizers catch any
+// overflow on the way.
+TEST(Picking, AgreesWithThePaintPassInRandomStates) {
+    std::mt19937 Random(20261216);
+    auto Pick = [&](std::initializer_list<int32_t> Values) {
+        std::uniform_int_distribution<std::size_t> Index(0, Values.size() - 1);
+        return Values.begin()[Index(Random)];
+    };
+    auto Any = [&] { return static_cast<int32_t>(Random()); };
+    int Compared = 0;
+    for (int Round = 0; Round < 1500; ++Round) {
+        TMapGame Map(nullptr);
+        Map.SetBounds(0, 0, Pick({0, 1, 7, 31, 32, 33, 95, 536, 1000, INT32_MAX, Any()}),
+                      Pick({0, 1, 9, 24, 48, 348, 2000, INT32_MAX, Any()}));
+        Map.SetItemWidth(Pick({INT32_MIN, -33, -1, 0, 1, 2, 24, 32, 1'000'000, INT32_MAX, Any()}));
+        Map.SetItemHeight(Pick({INT32_MIN, -1, 1, 3, 24, 32, 1'000'000, INT32_MAX, Any()}));
+        Map.SetMapWidth(Pick({1, 2, 3, 5, 40, 200, 1000}));
+        Map.SetMapHeight(Pick({1, 2, 5, 40, 150, 1000}));
+        // Offsets set in one mode and read in the other stay stale.
+        Map.SetRecicled(Random() & 1);
+        for (int I = 0; I < 2; ++I) {
+            try {
+                Map.SetOffsetX(Pick({0, 1, -1, 39, 999, INT32_MIN, INT32_MAX, Any()}));
+                Map.SetOffsetY(Pick({0, 1, -1, 149, 999, INT32_MIN, INT32_MAX, Any()}));
+            } catch (const EMathError&) { // a bounded clamp with a cell size of 0
+            }
+            if (Random() & 1) Map.SetRecicled(!Map.GetRecicled());
+        }
+        const int32_t CW = Map.GetClientWidth(), CH = Map.GetClientHeight();
+        const int32_t IW = Map.GetItemWidth(), IH = Map.GetItemHeight();
+        std::vector<std::pair<int32_t, int32_t>> Pixels;
+        for (int I = 0; I < 12; ++I) {
+            auto Coordinate = [&](int32_t Size, int32_t Cell) {
+                switch (Random() % 5) {
+                case 0:
+                    return static_cast<int32_t>(
+                        static_cast<int64_t>(Random()) % (int64_t{Size} + 3) - 1);
+                case 1:
+                    return Size - 1;
+                case 2:
+                    return Cell > 0 ? Cell - 1 : 0;
+                case 3:
+                    return Cell > 0 ? Cell : Any();
+                default:
+                    return Any();
+                }
+            };
+            Pixels.push_back({Coordinate(CW, IW), Coordinate(CH, IH)});
+        }
+        bool PaintRaises = false;
+        TVisibleRange R;
+        try {
+            R = Map.VisibleRange();
+        } catch (const EMathError&) {
+            PaintRaises = true;
+        }
+        for (auto [X, Y] : Pixels) {
+            int32_t LX, LY;
+            if (PaintRaises) {
+                EXPECT_THROW(Map.PaintedCellAt(X, Y, LX, LY), EMathError);
+                continue;
+            }
+            EXPECT_NO_THROW(Map.PaintedCellAt(X, Y, LX, LY));
+        }
+        if (PaintRaises) continue;
+        int64_t Columns = std::max<int64_t>(int64_t{R.X2} - R.X1 + 1, 0);
+        int64_t Rows = std::max<int64_t>(int64_t{R.Y2} - R.Y1 + 1, 0);
+        if (Columns * Rows > 4000) continue; // too many to paint here
+        std::vector<TReportedCell> Drawn;
+        Map.DrawItem = [&](int32_t X, int32_t Y, int32_t LX, int32_t LY, int32_t Item) {
+            Drawn.push_back({X, Y, LX, LY, Item});
+        };
+        Map.Paint();
+        const bool Wrapping = Map.GetRecicled();
+        for (auto [X, Y] : Pixels) {
+            bool Want = false;
+            int32_t WX = 0, WY = 0;
+            if (X >= 0 && Y >= 0 && X < CW && Y < CH)
+                for (const TReportedCell& D : Drawn)
+                    if (D.X <= X && X < int64_t{D.X} + IW && D.Y <= Y && Y < int64_t{D.Y} + IH) {
+                        Want = true;
+                        WX = Wrapping ? FoldInto(D.LX, Map.GetMapWidth()) : D.LX;
+                        WY = Wrapping ? FoldInto(D.LY, Map.GetMapHeight()) : D.LY;
+                    }
+            int32_t LX = 0, LY = 0;
+            ASSERT_EQ(Map.PaintedCellAt(X, Y, LX, LY), Want)
+                << "round " << Round << ", pixel " << X << ", " << Y;
+            if (Want) {
+                ASSERT_EQ(LX, WX) << "round " << Round << ", pixel " << X << ", " << Y;
+                ASSERT_EQ(LY, WY) << "round " << Round << ", pixel " << X << ", " << Y;
+            }
+            ++Compared;
+        }
+    }
+    EXPECT_GT(Compared, 10000);
 }
