@@ -91,7 +91,9 @@ void TForm::Show() {
     SetBounds(GetLeft(), GetTop(), W, H);
     SetHandleAllocated(true);
     AlignControls();
+    TDestroyWatch Watch(this);
     if (OnShow) OnShow(this);
+    if (Watch.Destroyed()) return;
     if (!FShownOnce) {
         FShownOnce = true;
         NotifyControls(TFormNotice::FirstShown);
@@ -99,7 +101,9 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+    TDestroyWatch Watch(this);
     NotifyControls(TFormNotice::CloseRequest);
+    if (Watch.Destroyed()) return;
     if (FWindow) SDL_HideWindow(NativeWindow(FWindow));
     FVisible = false;
     SetHandleAllocated(false);
@@ -132,14 +136,24 @@ void TForm::WindowResized(int32_t ClientWidth, int32_t ClientHeight) {
 }
 
 void TForm::WindowExposed() {
+    TDestroyWatch Watch(this);
     NotifyControls(TFormNotice::Exposed);
-    PaintControls();
+    if (!Watch.Destroyed()) PaintControls();
+}
+
+void TForm::ControlRemoved(TControl* Control) {
+    for (TControl* C = FCaptureControl; C; C = C->GetParent())
+        if (C == Control) {
+            ReleaseCapture();
+            return;
+        }
 }
 
 namespace {
 
-// The control's top-left corner in its form's client area.
-void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
+// The control's top-left corner in its form's client area, summed in 64
+// bits.
+void FormOrigin(const TControl* C, int64_t& X, int64_t& Y) {
     X = 0;
     Y = 0;
     for (; C && !dynamic_cast<const TForm*>(C); C = C->GetParent()) {
@@ -149,8 +163,13 @@ void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
 }
 
 // Mouse positions reach controls as signed 16-bit values widened to 32 bits.
-int32_t Narrow16(int32_t V) {
+int32_t Narrow16(int64_t V) {
     return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF));
+}
+
+// A point relative to a control, saturated to 32 bits.
+int32_t Narrow32(int64_t V) {
+    return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -162,15 +181,15 @@ void TForm::WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t
         Target = this;
         // The deepest control under the pointer.
         for (TWinControl* Container = this; Container;) {
-            int32_t OX, OY;
+            int64_t OX, OY;
             FormOrigin(Container, OX, OY);
-            TControl* Hit = Container->ControlAtPos(X - OX, Y - OY);
+            TControl* Hit = Container->ControlAtPos(Narrow32(X - OX), Narrow32(Y - OY));
             if (!Hit) break;
             Target = Hit;
             Container = dynamic_cast<TWinControl*>(Hit);
         }
     }
-    int32_t OX, OY;
+    int64_t OX, OY;
     FormOrigin(Target, OX, OY);
     int32_t CX = Narrow16(X - OX), CY = Narrow16(Y - OY);
     if (Down) {
@@ -189,7 +208,7 @@ void TForm::WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift) {
     TControl* Target = FCaptureControl;
     if (!Target) Target = ControlAtPos(X, Y);
     if (!Target) Target = this;
-    int32_t OX, OY;
+    int64_t OX, OY;
     FormOrigin(Target, OX, OY);
     Target->MouseMove(Shift, Narrow16(X - OX), Narrow16(Y - OY));
 }
@@ -327,7 +346,11 @@ void TApplication::AddForm(TForm* Form) {
 
 void TApplication::RemoveForm(TForm* Form) {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
-    if (FMainForm == Form) FMainForm = nullptr;
+    if (FMainForm == Form) {
+        // Destroying the main form ends the loop, as closing it does.
+        FMainForm = nullptr;
+        Terminate();
+    }
 }
 
 TForm* TApplication::FindForm(uint32_t WindowID) const {
@@ -352,7 +375,9 @@ void TApplication::HandleMessage() {
         if (ProcessMessage()) return;
         int32_t Wait = Idle();
         if (FTerminated || Wait == 0) return;
-        if (Wait < 0)
+        if (!SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_Delay(static_cast<Uint32>(Wait < 0 ? 10 : Wait));
+        else if (Wait < 0)
             SDL_WaitEvent(nullptr);
         else
             SDL_WaitEventTimeout(nullptr, Wait);
@@ -414,9 +439,14 @@ void DispatchEvent(TApplication& App, const SDL_Event& Event) {
 
 } // namespace
 
+bool TApplication::IdleClientRegistered(const TIdleClient* Client) const {
+    return std::find(FIdleClients.begin(), FIdleClients.end(), Client) != FIdleClients.end();
+}
+
 int32_t TApplication::Idle() {
     int32_t Wait = -1;
     for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients)) {
+        if (!IdleClientRegistered(Client)) continue; // removed by an earlier one
         int32_t W = Client->ApplicationIdle();
         if (W >= 0 && (Wait < 0 || W < Wait)) Wait = W;
     }
@@ -427,7 +457,7 @@ void TApplication::SetActive(bool Value) {
     if (Value == FActive) return;
     FActive = Value;
     for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients))
-        Client->ApplicationActivated(Value);
+        if (IdleClientRegistered(Client)) Client->ApplicationActivated(Value);
 }
 
 void TApplication::AddIdleClient(TIdleClient* Client) {
@@ -442,6 +472,8 @@ void TApplication::RemoveIdleClient(TIdleClient* Client) {
 void TApplication::HandleException(const std::exception& E) {
     for (TForm* F : FForms)
         F->ReleaseCapture();
+    // The user has seen this one already and its cause is still there.
+    if (auto* Error = dynamic_cast<const Exception*>(&E); Error && Error->Repeated()) return;
     ShowException(E);
 }
 

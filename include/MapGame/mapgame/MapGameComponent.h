@@ -108,7 +108,9 @@ public:
 
     // Presents the previous frame, then fires DrawItemBefore and DrawItem
     // for every visible cell, top to bottom, left to right. Allocates
-    // nothing and does not clear the surface.
+    // nothing and does not clear the surface. A repaint that a handler asks
+    // for (a setter, or Paint itself) is carried out once after the pass
+    // instead of within it; a handler that destroys the map ends the pass.
     void Paint() override;
 
     TDrawItem DrawItem;
@@ -121,6 +123,8 @@ public:
 
     // A press reports its cell twice when the bounded-map test lets it
     // through, and the base handlers (OnMouseDown, OnMouseUp) never fire.
+    // A MouseSelect handler may destroy the map or its form; the second
+    // report is then left out.
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
@@ -131,6 +135,8 @@ protected:
     virtual void FreeMap();
 
 private:
+    // One paint pass: the body of Paint.
+    void PaintCells();
     // The store index of a cell, or -1 for a cell outside a bounded map.
     int32_t CellIndex(int32_t LX, int32_t LY) const;
     void CellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
