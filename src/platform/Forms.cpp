@@ -6,11 +6,23 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace mapgame {
 
@@ -303,10 +315,141 @@ void ReportFatalError(const TApplication& App, const std::exception& E) {
     std::fflush(stderr);
 }
 
+namespace {
+
+// The processes whose parent is this one, from /proc.
+std::vector<pid_t> ChildProcesses() {
+    std::vector<pid_t> Children;
+    const pid_t Self = getpid();
+    DIR* Dir = opendir("/proc");
+    if (!Dir) return Children;
+    while (dirent* Entry = readdir(Dir)) {
+        if (!std::isdigit(static_cast<unsigned char>(Entry->d_name[0]))) continue;
+        char Path[300];
+        std::snprintf(Path, sizeof Path, "/proc/%s/stat", Entry->d_name);
+        FILE* Stat = std::fopen(Path, "r");
+        if (!Stat) continue;
+        char Line[512];
+        const bool Read = std::fgets(Line, sizeof Line, Stat) != nullptr;
+        std::fclose(Stat);
+        // "pid (name) state ppid ...": the name may hold anything but the
+        // last closing parenthesis.
+        const char* Close = Read ? std::strrchr(Line, ')') : nullptr;
+        char State = 0;
+        long Parent = 0;
+        if (Close && std::sscanf(Close + 1, " %c %ld", &State, &Parent) == 2 && Parent == Self)
+            Children.push_back(static_cast<pid_t>(std::atol(Entry->d_name)));
+    }
+    closedir(Dir);
+    return Children;
+}
+
+// A termination request (SIGINT, SIGTERM) that came while a box was up.
+// The handlers that were there before (SDL's, which queue a quit event)
+// still hear of it.
+volatile std::sig_atomic_t GTerminationRequest = 0;
+struct sigaction GPreviousInt {
+}, GPreviousTerm{};
+
+void NoteTerminationRequest(int Signal, siginfo_t* Info, void* Context) {
+    GTerminationRequest = Signal;
+    const struct sigaction& Previous = Signal == SIGINT ? GPreviousInt : GPreviousTerm;
+    if (Previous.sa_flags & SA_SIGINFO) {
+        if (Previous.sa_sigaction) Previous.sa_sigaction(Signal, Info, Context);
+    } else if (Previous.sa_handler != SIG_DFL && Previous.sa_handler != SIG_IGN) {
+        Previous.sa_handler(Signal);
+    }
+}
+
+// The parent to centre a box on: the window, unless a box centred on it
+// could lie off its display (a window larger than the display, or near its
+// edge); then none, and the box is centred on the display.
+SDL_Window* BoxParent(TWindowHandle Handle) {
+    SDL_Window* Window = NativeWindow(Handle);
+    if (!Window) return nullptr;
+    int X = 0, Y = 0, W = 0, H = 0;
+    SDL_GetWindowPosition(Window, &X, &Y);
+    SDL_GetWindowSize(Window, &W, &H);
+    SDL_Rect Display{};
+    const int Index = SDL_GetWindowDisplayIndex(Window);
+    if (Index < 0 || SDL_GetDisplayBounds(Index, &Display) != 0) return nullptr;
+    // Room around the centre for a box up to 400 x 200 pixels.
+    const int64_t CX = int64_t{X} + W / 2, CY = int64_t{Y} + H / 2;
+    const bool Inside = X >= Display.x && Y >= Display.y &&
+                        int64_t{X} + W <= int64_t{Display.x} + Display.w &&
+                        int64_t{Y} + H <= int64_t{Display.y} + Display.h;
+    const bool Room = CX - 200 >= Display.x && CX + 200 <= int64_t{Display.x} + Display.w &&
+                      CY - 100 >= Display.y && CY + 100 <= int64_t{Display.y} + Display.h;
+    return Inside && Room ? Window : nullptr;
+}
+
+// Shows SDL's message box and waits for it to be dismissed, or for a
+// termination request: then the box (a child process on X11) is killed and
+// the request is left to the message loop. False when no box could be
+// shown.
+bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::string& Message,
+                                       SDL_Window* Parent) {
+    const std::vector<pid_t> Before = ChildProcesses();
+    // Shared with the thread that shows the box, which may outlive the call.
+    struct TBox {
+        std::string Caption, Message;
+        SDL_Window* Parent;
+        std::atomic<int> Result{1}; // 1 while the box is up, then 0 or -1
+    };
+    auto State = std::make_shared<TBox>();
+    State->Caption = Caption;
+    State->Message = Message;
+    State->Parent = Parent;
+    std::atomic<int>& Result = State->Result;
+    std::thread Box;
+    try {
+        Box = std::thread([State] {
+            State->Result = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, State->Caption.c_str(),
+                                                     State->Message.c_str(), State->Parent) == 0
+                                ? 0
+                                : -1;
+        });
+    } catch (const std::system_error&) {
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
+                                        Parent) == 0;
+    }
+    GTerminationRequest = 0;
+    struct sigaction Note {};
+    Note.sa_sigaction = NoteTerminationRequest;
+    Note.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&Note.sa_mask);
+    sigaction(SIGINT, &Note, &GPreviousInt);
+    sigaction(SIGTERM, &Note, &GPreviousTerm);
+
+    while (Result == 1 && !GTerminationRequest)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int Request = GTerminationRequest;
+    if (Request) {
+        // The box's own processes go; SDL's wait for them then ends.
+        for (int Wait = 0; Result == 1 && Wait < 100; ++Wait) {
+            for (pid_t Child : ChildProcesses())
+                if (std::find(Before.begin(), Before.end(), Child) == Before.end())
+                    kill(Child, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    sigaction(SIGINT, &GPreviousInt, nullptr);
+    sigaction(SIGTERM, &GPreviousTerm, nullptr);
+    if (Result == 1)
+        Box.detach(); // a box shown without a process of its own: the program ends anyway
+    else
+        Box.join();
+    const struct sigaction& Previous = Request == SIGINT ? GPreviousInt : GPreviousTerm;
+    if (Request && !(Previous.sa_flags & SA_SIGINFO) && Previous.sa_handler == SIG_DFL)
+        raise(Request); // nobody turns the request into a quit event
+    return Request || Result == 0;
+}
+
+} // namespace
+
 void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent) {
     if (!FaultActive(TFault::MessageBox) &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
-                                 NativeWindow(Parent)) == 0)
+        ShowBoxUntilDismissedOrTerminated(Caption, Message, BoxParent(Parent)))
         return;
     std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
     std::fflush(stderr);
