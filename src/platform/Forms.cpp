@@ -422,15 +422,15 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
     sigaction(SIGTERM, &Note, &GPreviousTerm);
 
     while (Result == 1 && !GTerminationRequest)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int Request = GTerminationRequest;
     if (Request) {
         // The box's own processes go; SDL's wait for them then ends.
-        for (int Wait = 0; Result == 1 && Wait < 100; ++Wait) {
+        for (int Wait = 0; Result == 1 && Wait < 500; ++Wait) {
             for (pid_t Child : ChildProcesses())
                 if (std::find(Before.begin(), Before.end(), Child) == Before.end())
                     kill(Child, SIGKILL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     sigaction(SIGINT, &GPreviousInt, nullptr);

@@ -76,29 +76,31 @@ def box_on_screen_and_termination_while_up(session):
     options = [o for o in session.env.get("ASAN_OPTIONS", "").split(":")
                if o and not o.startswith("detect_leaks=")]
     session.env["ASAN_OPTIONS"] = ":".join(options + ["detect_leaks=0"])
-    program, window, box = provoke_box(session)
-    geometry = session.geometry(window)
-    wl.check(geometry["width"] == TOO_WIDE,
-             "the window is %d pixels wide, not %d" % (geometry["width"], TOO_WIDE))
-    wl.check(box["x"] >= 0 and box["y"] >= 0 and box["x"] + box["width"] <= SCREEN_WIDTH
-             and box["y"] + box["height"] <= SCREEN_HEIGHT,
-             "the box lies at %+d%+d, %d x %d, off the %d x %d screen"
-             % (box["x"], box["y"], box["width"], box["height"], SCREEN_WIDTH, SCREEN_HEIGHT))
-    children = processes_of(program.proc.pid)
-    wl.check(children, "no process of the program shows the box")
+    for number, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT")):
+        program, window, box = provoke_box(session)
+        geometry = session.geometry(window)
+        wl.check(geometry["width"] == TOO_WIDE,
+                 "the window is %d pixels wide, not %d" % (geometry["width"], TOO_WIDE))
+        wl.check(box["x"] >= 0 and box["y"] >= 0 and box["x"] + box["width"] <= SCREEN_WIDTH
+                 and box["y"] + box["height"] <= SCREEN_HEIGHT,
+                 "the box lies at %+d%+d, %d x %d, off the %d x %d screen"
+                 % (box["x"], box["y"], box["width"], box["height"], SCREEN_WIDTH,
+                    SCREEN_HEIGHT))
+        children = processes_of(program.proc.pid)
+        wl.check(children, "no process of the program shows the box")
 
-    started = time.monotonic()
-    program.proc.send_signal(signal.SIGTERM)
-    status = program.wait_exit(5)
-    took = time.monotonic() - started
-    wl.check(status == 0, "SIGTERM ended the program with status %d, not 0\n%s"
-             % (status, program.stderr_text()))
-    wl.check(took <= 1.0, "SIGTERM took %.2f s to end the program, not at most 1 s" % took)
-    left = [pid for pid in children if alive(pid)]
-    wl.check(not left, "processes %s of the program live on" % left)
-    wl.wait_for(lambda: box_geometry_or_none(session) is None, 2, "the box to go")
-    wl.check(failure_lines(program) and len(failure_lines(program)) == 1,
-             "the failure was reported %d times, not once" % len(failure_lines(program)))
+        started = time.monotonic()
+        program.proc.send_signal(number)
+        status = program.wait_exit(5)
+        took = time.monotonic() - started
+        wl.check(status == 0, "%s ended the program with status %d, not 0\n%s"
+                 % (name, status, program.stderr_text()))
+        wl.check(took <= 1.0, "%s took %.2f s to end the program, not at most 1 s" % (name, took))
+        left = [pid for pid in children if alive(pid)]
+        wl.check(not left, "after %s, processes %s of the program live on" % (name, left))
+        wl.wait_for(lambda: box_geometry_or_none(session) is None, 2, "the box to go")
+        wl.check(len(failure_lines(program)) == 1, "the failure was reported %d times, not once"
+                 % len(failure_lines(program)))
 
 
 def box_geometry_or_none(session):
