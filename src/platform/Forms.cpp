@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -383,6 +386,19 @@ SDL_Window* BoxParent(TWindowHandle Handle) {
     return Inside && Room ? Window : nullptr;
 }
 
+// The thread showing a box, while it does, and the process it runs in. A
+// process forked from that thread (SDL's box on X11) dies with this one,
+// even when this one is killed outright.
+std::atomic<bool> GBoxShowing{false};
+pthread_t GBoxThread{};
+pid_t GBoxParent = 0;
+
+void BoxChildDiesWithParent() {
+    if (!GBoxShowing || !pthread_equal(pthread_self(), GBoxThread)) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != GBoxParent) _exit(1); // the parent is gone already
+}
+
 // Shows SDL's message box and waits for it to be dismissed, or for a
 // termination request: then the box (a child process on X11) is killed and
 // the request is left to the message loop. False when no box could be
@@ -403,11 +419,17 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
     std::atomic<int>& Result = State->Result;
     std::thread Box;
     try {
+        static std::once_flag AtFork;
+        std::call_once(AtFork, [] { pthread_atfork(nullptr, nullptr, BoxChildDiesWithParent); });
         Box = std::thread([State] {
+            GBoxThread = pthread_self();
+            GBoxParent = getpid();
+            GBoxShowing = true;
             State->Result = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, State->Caption.c_str(),
                                                      State->Message.c_str(), State->Parent) == 0
                                 ? 0
                                 : -1;
+            GBoxShowing = false;
         });
     } catch (const std::system_error&) {
         return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),

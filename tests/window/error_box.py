@@ -2,7 +2,8 @@
 renderer's texture limit (16384 pixels), so that the drawing surface cannot
 be made: the box lies on the visible screen although the window is far
 wider; a termination request while it is up ends the program at once with
-status 0 and leaves none of its processes behind; once the box has been
+status 0 and leaves none of its processes behind (nor does killing it
+outright); once the box has been
 dismissed, the failure that every frame meets again is not reported again,
 and the program draws again when the window is back to a size it can
 draw."""
@@ -103,6 +104,18 @@ def box_on_screen_and_termination_while_up(session):
                  % len(failure_lines(program)))
 
 
+def box_goes_with_a_killed_program(session):
+    program, _, _ = provoke_box(session)
+    children = processes_of(program.proc.pid)
+    wl.check(children, "no process of the program shows the box")
+    program.proc.send_signal(signal.SIGKILL)
+    program.wait_exit(5)
+    wl.wait_for(lambda: not [pid for pid in children if alive(pid)], 2,
+                lambda: "processes %s of the killed program to end"
+                % [pid for pid in children if alive(pid)])
+    wl.wait_for(lambda: box_geometry_or_none(session) is None, 2, "the box to go")
+
+
 def box_geometry_or_none(session):
     text = session.run(["xwininfo", "-root", "-tree"]).decode()
     return next((line for line in text.splitlines() if '"mapgame":' in line), None)
@@ -130,4 +143,5 @@ def repeated_failure_reported_once(session):
 
 
 if __name__ == "__main__":
-    wl.main([box_on_screen_and_termination_while_up, repeated_failure_reported_once])
+    wl.main([box_on_screen_and_termination_while_up, box_goes_with_a_killed_program,
+             repeated_failure_reported_once])
