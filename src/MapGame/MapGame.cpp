@@ -152,9 +152,15 @@ TVisibleRange TMapGame::VisibleRange() const {
 }
 
 void TMapGame::Paint() {
+    PaintPass([this] { PaintCells(); });
+}
+
+void TMapGame::PaintCells() {
     TDXDraw::Paint();
     const TVisibleRange R = VisibleRange();
     if (R.Y2 < R.Y1) return;
+    // A handler may destroy the map (or its form): the pass ends there.
+    const TDestroyWatch Watch(this);
     // Cells are read straight from the store, stepping the folded column
     // and row along with the loop. Should a handler change the map's size
     // or wrapping mid-pass, the rest of the pass reads through GetItem.
@@ -171,8 +177,14 @@ void TMapGame::Paint() {
             const int32_t Item = Layout == FLayout
                                      ? FCells[static_cast<std::size_t>(Row) * MW + Col]
                                      : GetItem(CX, CY);
-            if (DrawItemBefore) DrawItemBefore(X, Y, CX, CY, Item);
-            if (DrawItem) DrawItem(X, Y, CX, CY, Item);
+            if (DrawItemBefore) {
+                DrawItemBefore(X, Y, CX, CY, Item);
+                if (Watch.Destroyed()) return;
+            }
+            if (DrawItem) {
+                DrawItem(X, Y, CX, CY, Item);
+                if (Watch.Destroyed()) return;
+            }
             X = WrapAdd(X, FItemWidth);
             if (++Col == MW) Col = 0;
         }
@@ -241,7 +253,11 @@ void TMapGame::DoMouseSelect(TMouseButton Button, TShiftState, int32_t X, int32_
 }
 
 void TMapGame::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    // The handler may destroy the map (or its form): nothing of it is
+    // touched afterwards then.
+    const TDestroyWatch Watch(this);
     DoMouseSelect(Button, Shift, X, Y);
+    if (Watch.Destroyed()) return;
     if (MouseSelect) {
         int32_t LX, LY;
         PixelToMap(X, Y, LX, LY);

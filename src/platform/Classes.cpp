@@ -16,6 +16,25 @@ TComponent::~TComponent() {
         auto& List = FOwner->FComponents;
         List.erase(std::remove(List.begin(), List.end(), this), List.end());
     }
+    for (TDestroyWatch* W = FWatches; W; W = W->FNext)
+        W->FComponent = nullptr;
+}
+
+TDestroyWatch::TDestroyWatch(const TComponent* Component) : FComponent(Component) {
+    if (!FComponent) return;
+    auto* C = const_cast<TComponent*>(FComponent);
+    FNext = C->FWatches;
+    C->FWatches = this;
+}
+
+TDestroyWatch::~TDestroyWatch() {
+    if (!FComponent) return;
+    auto* C = const_cast<TComponent*>(FComponent);
+    for (TDestroyWatch** Link = &C->FWatches; *Link; Link = &(*Link)->FNext)
+        if (*Link == this) {
+            *Link = FNext;
+            break;
+        }
 }
 
 void TComponent::DestroyComponents() {

@@ -4,6 +4,7 @@
 #include <mapgame/SysUtils.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace mapgame {
 
@@ -16,6 +17,8 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (FParent) {
+        // The form stops aiming the mouse at the control (and what is on it).
+        if (TForm* Form = GetParentForm()) Form->ControlRemoved(this);
         auto& List = FParent->FControls;
         List.erase(std::remove(List.begin(), List.end(), this), List.end());
         SetHandleAllocated(false);
@@ -52,7 +55,12 @@ void TControl::SetAlign(TAlign Value) {
 }
 
 void TControl::Repaint() {
-    if (FHandleAllocated) Paint();
+    if (!FHandleAllocated) return;
+    if (FPainting) {
+        FRepaintAsked = true;
+        return;
+    }
+    Paint();
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
@@ -88,38 +96,48 @@ TControl* TWinControl::GetControl(int32_t Index) const {
 TControl* TWinControl::ControlAtPos(int32_t X, int32_t Y) const {
     for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) {
         TControl* C = *It;
-        if (X >= C->GetLeft() && X < C->GetLeft() + C->GetWidth() && Y >= C->GetTop() &&
-            Y < C->GetTop() + C->GetHeight())
-            return C;
+        const int64_t Left = C->GetLeft(), Top = C->GetTop();
+        if (X >= Left && X < Left + C->GetWidth() && Y >= Top && Y < Top + C->GetHeight()) return C;
     }
     return nullptr;
 }
 
+namespace {
+// A 64-bit edge or size brought back into 32 bits, saturating.
+int32_t Saturate(int64_t V) {
+    return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
 void TWinControl::AlignControls() {
-    int32_t Left = 0, Top = 0, Right = GetClientWidth(), Bottom = GetClientHeight();
+    // Edges are summed in 64 bits, so that huge sizes cannot wrap around.
+    int64_t Left = 0, Top = 0, Right = GetClientWidth(), Bottom = GetClientHeight();
     for (TAlign Pass : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (TControl* C : FControls) {
+        // By index: a resized control's handler may add to the list.
+        for (std::size_t I = 0; I < FControls.size(); ++I) {
+            TControl* C = FControls[I];
             if (C->GetAlign() != Pass) continue;
-            int32_t W = C->GetWidth(), H = C->GetHeight();
+            int64_t W = C->GetWidth(), H = C->GetHeight();
             switch (Pass) {
             case alTop:
-                C->SetBounds(Left, Top, Right - Left, H);
+                C->SetBounds(Saturate(Left), Saturate(Top), Saturate(Right - Left), Saturate(H));
                 Top += C->GetHeight();
                 break;
             case alBottom:
                 Bottom -= H;
-                C->SetBounds(Left, Bottom, Right - Left, H);
+                C->SetBounds(Saturate(Left), Saturate(Bottom), Saturate(Right - Left), Saturate(H));
                 break;
             case alLeft:
-                C->SetBounds(Left, Top, W, Bottom - Top);
+                C->SetBounds(Saturate(Left), Saturate(Top), Saturate(W), Saturate(Bottom - Top));
                 Left += C->GetWidth();
                 break;
             case alRight:
                 Right -= W;
-                C->SetBounds(Right, Top, W, Bottom - Top);
+                C->SetBounds(Saturate(Right), Saturate(Top), Saturate(W), Saturate(Bottom - Top));
                 break;
             default:
-                C->SetBounds(Left, Top, Right - Left, Bottom - Top);
+                C->SetBounds(Saturate(Left), Saturate(Top), Saturate(Right - Left),
+                             Saturate(Bottom - Top));
                 break;
             }
         }
@@ -131,20 +149,30 @@ void TWinControl::SetChildHandles(bool Allocated) {
         C->SetHandleAllocated(Allocated);
 }
 
-void TWinControl::NotifyControls(TFormNotice Notice) {
-    // A copy: a notification may change the list.
-    std::vector<TControl*> Controls = FControls;
+template <typename F> void TWinControl::ForEachControl(F&& Visit) {
+    // A copy, since a handler may change the list; each control is visited
+    // only while it is still on this one.
+    const std::vector<TControl*> Controls = FControls;
+    TDestroyWatch Self(this);
     for (TControl* C : Controls) {
-        C->FormNotification(Notice);
-        if (auto* Container = dynamic_cast<TWinControl*>(C)) Container->NotifyControls(Notice);
+        if (std::find(FControls.begin(), FControls.end(), C) == FControls.end()) continue;
+        TDestroyWatch Child(C);
+        Visit(C);
+        if (Self.Destroyed()) return;
+        if (Child.Destroyed() || C->FParent != this) continue;
+        if (auto* Container = dynamic_cast<TWinControl*>(C)) {
+            Container->ForEachControl(Visit);
+            if (Self.Destroyed()) return;
+        }
     }
 }
 
+void TWinControl::NotifyControls(TFormNotice Notice) {
+    ForEachControl([Notice](TControl* C) { C->FormNotification(Notice); });
+}
+
 void TWinControl::PaintControls() {
-    for (TControl* C : FControls) {
-        C->Repaint();
-        if (auto* Container = dynamic_cast<TWinControl*>(C)) Container->PaintControls();
-    }
+    ForEachControl([](TControl* C) { C->Repaint(); });
 }
 
 } // namespace mapgame

@@ -56,12 +56,16 @@ int32_t TDXTimer::ApplicationIdle() {
         std::max<int64_t>(static_cast<int64_t>(Elapsed) / std::max<int64_t>(Interval, 1), 1);
     Lag = std::min<int64_t>(Lag, INT32_MAX);
     FInTick = true;
+    // The handler may destroy the timer (or its owner): nothing of it is
+    // touched afterwards then.
+    TDestroyWatch Watch(this);
     try {
         if (OnTimer) OnTimer(this, static_cast<int32_t>(Lag));
     } catch (...) {
-        FInTick = false;
+        if (!Watch.Destroyed()) FInTick = false;
         throw;
     }
+    if (Watch.Destroyed()) return 0;
     FInTick = false;
     return 0;
 }

@@ -15,11 +15,31 @@ namespace {
 
 constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 
+// Whether each step of the drawing system is failing now. A streak of
+// failures of one step is written to standard error once, at its start, and
+// ends when the step succeeds again.
+bool& StepFailing(TFault Fault) {
+    static bool Failing[static_cast<std::size_t>(TFault::Count)] = {};
+    return Failing[static_cast<std::size_t>(Fault)];
+}
+
+[[noreturn]] void FailStep(TFault Fault, const std::string& Message, bool Injected) {
+    const bool Repeated = StepFailing(Fault);
+    StepFailing(Fault) = true;
+    if (!Repeated)
+        std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(),
+                     Injected ? "failure injected by a test" : SDL_GetError());
+    EDirectDrawError Error(Message);
+    Error.SetRepeated(Repeated);
+    throw Error;
+}
+
 // One step of the drawing system's start: raises Message when the step
 // failed or a test made it fail.
 void Step(TFault Fault, bool Succeeded, const std::string& Message) {
     bool Injected = FaultActive(Fault);
-    if (Injected || !Succeeded) FailDrawingStep(Message, Injected);
+    if (Injected || !Succeeded) FailStep(Fault, Message, Injected);
+    StepFailing(Fault) = false;
 }
 
 // Clips one axis of a copy of Length pixels from Src in a source of
@@ -46,9 +66,7 @@ void SetDrawColor(SDL_Renderer* R, TColor Color) {
 } // namespace
 
 void FailDrawingStep(const std::string& Message, bool Injected) {
-    std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(),
-                 Injected ? "failure injected by a test" : SDL_GetError());
-    throw EDirectDrawError(Message);
+    FailStep(TFault::PictureSurface, Message, Injected);
 }
 
 // --- TFramePacer -----------------------------------------------------------
@@ -238,6 +256,7 @@ void TDXDraw::Initialize() {
         FBusy = true;
         for (TDXImageList* List : FImageLists)
             List->BuildSurfaces();
+        StepFailing(TFault::PictureSurface) = false;
         FBusy = false;
     } catch (...) {
         FBusy = false;
@@ -319,6 +338,7 @@ bool TDXDraw::Restore() {
             List->FreeSurfaces();
             List->BuildSurfaces();
         }
+        StepFailing(TFault::PictureSurface) = false;
         FSurfacesLost = false;
         FBusy = false;
         if (OnRestoreSurface) OnRestoreSurface(this);

@@ -86,10 +86,13 @@ int32_t TPictureCollectionItem::GetPatternCount() const {
 TRect TPictureCollectionItem::GetPatternRect(int32_t Index) const {
     TPatternGrid G = PatternGrid(*this);
     if (Index < 0 || Index >= G.Columns * G.Rows) return {};
-    int32_t SW = std::max(SkipWidth, 0), SH = std::max(SkipHeight, 0);
-    int32_t Left = (Index % G.Columns) * (G.Width + SW);
-    int32_t Top = (Index / G.Columns) * (G.Height + SH);
-    return {Left, Top, Left + G.Width, Top + G.Height};
+    // In 64 bits: a pattern's step can pass 2^31 - 1 even where the
+    // pattern itself lies within the picture.
+    int64_t SW = std::max(SkipWidth, 0), SH = std::max(SkipHeight, 0);
+    int64_t Left = (Index % G.Columns) * (G.Width + SW);
+    int64_t Top = (Index / G.Columns) * (G.Height + SH);
+    return {static_cast<int32_t>(Left), static_cast<int32_t>(Top),
+            static_cast<int32_t>(Left + G.Width), static_cast<int32_t>(Top + G.Height)};
 }
 
 void TPictureCollectionItem::Draw(TDirectDrawSurface* Dest, int32_t X, int32_t Y,

@@ -6,11 +6,26 @@
 
 #include <SDL.h>
 
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace mapgame {
 
@@ -91,7 +106,9 @@ void TForm::Show() {
     SetBounds(GetLeft(), GetTop(), W, H);
     SetHandleAllocated(true);
     AlignControls();
+    TDestroyWatch Watch(this);
     if (OnShow) OnShow(this);
+    if (Watch.Destroyed()) return;
     if (!FShownOnce) {
         FShownOnce = true;
         NotifyControls(TFormNotice::FirstShown);
@@ -99,7 +116,9 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+    TDestroyWatch Watch(this);
     NotifyControls(TFormNotice::CloseRequest);
+    if (Watch.Destroyed()) return;
     if (FWindow) SDL_HideWindow(NativeWindow(FWindow));
     FVisible = false;
     SetHandleAllocated(false);
@@ -132,14 +151,24 @@ void TForm::WindowResized(int32_t ClientWidth, int32_t ClientHeight) {
 }
 
 void TForm::WindowExposed() {
+    TDestroyWatch Watch(this);
     NotifyControls(TFormNotice::Exposed);
-    PaintControls();
+    if (!Watch.Destroyed()) PaintControls();
+}
+
+void TForm::ControlRemoved(TControl* Control) {
+    for (TControl* C = FCaptureControl; C; C = C->GetParent())
+        if (C == Control) {
+            ReleaseCapture();
+            return;
+        }
 }
 
 namespace {
 
-// The control's top-left corner in its form's client area.
-void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
+// The control's top-left corner in its form's client area, summed in 64
+// bits.
+void FormOrigin(const TControl* C, int64_t& X, int64_t& Y) {
     X = 0;
     Y = 0;
     for (; C && !dynamic_cast<const TForm*>(C); C = C->GetParent()) {
@@ -149,8 +178,13 @@ void FormOrigin(const TControl* C, int32_t& X, int32_t& Y) {
 }
 
 // Mouse positions reach controls as signed 16-bit values widened to 32 bits.
-int32_t Narrow16(int32_t V) {
+int32_t Narrow16(int64_t V) {
     return static_cast<int16_t>(static_cast<uint16_t>(V & 0xFFFF));
+}
+
+// A point relative to a control, saturated to 32 bits.
+int32_t Narrow32(int64_t V) {
+    return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -162,15 +196,15 @@ void TForm::WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t
         Target = this;
         // The deepest control under the pointer.
         for (TWinControl* Container = this; Container;) {
-            int32_t OX, OY;
+            int64_t OX, OY;
             FormOrigin(Container, OX, OY);
-            TControl* Hit = Container->ControlAtPos(X - OX, Y - OY);
+            TControl* Hit = Container->ControlAtPos(Narrow32(X - OX), Narrow32(Y - OY));
             if (!Hit) break;
             Target = Hit;
             Container = dynamic_cast<TWinControl*>(Hit);
         }
     }
-    int32_t OX, OY;
+    int64_t OX, OY;
     FormOrigin(Target, OX, OY);
     int32_t CX = Narrow16(X - OX), CY = Narrow16(Y - OY);
     if (Down) {
@@ -189,7 +223,7 @@ void TForm::WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift) {
     TControl* Target = FCaptureControl;
     if (!Target) Target = ControlAtPos(X, Y);
     if (!Target) Target = this;
-    int32_t OX, OY;
+    int64_t OX, OY;
     FormOrigin(Target, OX, OY);
     Target->MouseMove(Shift, Narrow16(X - OX), Narrow16(Y - OY));
 }
@@ -284,10 +318,160 @@ void ReportFatalError(const TApplication& App, const std::exception& E) {
     std::fflush(stderr);
 }
 
+namespace {
+
+// The processes whose parent is this one, from /proc.
+std::vector<pid_t> ChildProcesses() {
+    std::vector<pid_t> Children;
+    const pid_t Self = getpid();
+    DIR* Dir = opendir("/proc");
+    if (!Dir) return Children;
+    while (dirent* Entry = readdir(Dir)) {
+        if (!std::isdigit(static_cast<unsigned char>(Entry->d_name[0]))) continue;
+        char Path[300];
+        std::snprintf(Path, sizeof Path, "/proc/%s/stat", Entry->d_name);
+        FILE* Stat = std::fopen(Path, "r");
+        if (!Stat) continue;
+        char Line[512];
+        const bool Read = std::fgets(Line, sizeof Line, Stat) != nullptr;
+        std::fclose(Stat);
+        // "pid (name) state ppid ...": the name may hold anything but the
+        // last closing parenthesis.
+        const char* Close = Read ? std::strrchr(Line, ')') : nullptr;
+        char State = 0;
+        long Parent = 0;
+        if (Close && std::sscanf(Close + 1, " %c %ld", &State, &Parent) == 2 && Parent == Self)
+            Children.push_back(static_cast<pid_t>(std::atol(Entry->d_name)));
+    }
+    closedir(Dir);
+    return Children;
+}
+
+// A termination request (SIGINT, SIGTERM) that came while a box was up.
+// The handlers that were there before (SDL's, which queue a quit event)
+// still hear of it.
+volatile std::sig_atomic_t GTerminationRequest = 0;
+struct sigaction GPreviousInt {
+}, GPreviousTerm{};
+
+void NoteTerminationRequest(int Signal, siginfo_t* Info, void* Context) {
+    GTerminationRequest = Signal;
+    const struct sigaction& Previous = Signal == SIGINT ? GPreviousInt : GPreviousTerm;
+    if (Previous.sa_flags & SA_SIGINFO) {
+        if (Previous.sa_sigaction) Previous.sa_sigaction(Signal, Info, Context);
+    } else if (Previous.sa_handler != SIG_DFL && Previous.sa_handler != SIG_IGN) {
+        Previous.sa_handler(Signal);
+    }
+}
+
+// The parent to centre a box on: the window, unless a box centred on it
+// could lie off its display (a window larger than the display, or near its
+// edge); then none, and the box is centred on the display.
+SDL_Window* BoxParent(TWindowHandle Handle) {
+    SDL_Window* Window = NativeWindow(Handle);
+    if (!Window) return nullptr;
+    int X = 0, Y = 0, W = 0, H = 0;
+    SDL_GetWindowPosition(Window, &X, &Y);
+    SDL_GetWindowSize(Window, &W, &H);
+    SDL_Rect Display{};
+    const int Index = SDL_GetWindowDisplayIndex(Window);
+    if (Index < 0 || SDL_GetDisplayBounds(Index, &Display) != 0) return nullptr;
+    // Room around the centre for a box up to 400 x 200 pixels.
+    const int64_t CX = int64_t{X} + W / 2, CY = int64_t{Y} + H / 2;
+    const bool Inside = X >= Display.x && Y >= Display.y &&
+                        int64_t{X} + W <= int64_t{Display.x} + Display.w &&
+                        int64_t{Y} + H <= int64_t{Display.y} + Display.h;
+    const bool Room = CX - 200 >= Display.x && CX + 200 <= int64_t{Display.x} + Display.w &&
+                      CY - 100 >= Display.y && CY + 100 <= int64_t{Display.y} + Display.h;
+    return Inside && Room ? Window : nullptr;
+}
+
+// The thread showing a box, while it does, and the process it runs in. A
+// process forked from that thread (SDL's box on X11) dies with this one,
+// even when this one is killed outright.
+std::atomic<bool> GBoxShowing{false};
+pthread_t GBoxThread{};
+pid_t GBoxParent = 0;
+
+void BoxChildDiesWithParent() {
+    if (!GBoxShowing || !pthread_equal(pthread_self(), GBoxThread)) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != GBoxParent) _exit(1); // the parent is gone already
+}
+
+// Shows SDL's message box and waits for it to be dismissed, or for a
+// termination request: then the box (a child process on X11) is killed and
+// the request is left to the message loop. False when no box could be
+// shown.
+bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::string& Message,
+                                       SDL_Window* Parent) {
+    const std::vector<pid_t> Before = ChildProcesses();
+    // Shared with the thread that shows the box, which may outlive the call.
+    struct TBox {
+        std::string Caption, Message;
+        SDL_Window* Parent;
+        std::atomic<int> Result{1}; // 1 while the box is up, then 0 or -1
+    };
+    auto State = std::make_shared<TBox>();
+    State->Caption = Caption;
+    State->Message = Message;
+    State->Parent = Parent;
+    std::atomic<int>& Result = State->Result;
+    std::thread Box;
+    try {
+        static std::once_flag AtFork;
+        std::call_once(AtFork, [] { pthread_atfork(nullptr, nullptr, BoxChildDiesWithParent); });
+        Box = std::thread([State] {
+            GBoxThread = pthread_self();
+            GBoxParent = getpid();
+            GBoxShowing = true;
+            State->Result = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, State->Caption.c_str(),
+                                                     State->Message.c_str(), State->Parent) == 0
+                                ? 0
+                                : -1;
+            GBoxShowing = false;
+        });
+    } catch (const std::system_error&) {
+        return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
+                                        Parent) == 0;
+    }
+    GTerminationRequest = 0;
+    struct sigaction Note {};
+    Note.sa_sigaction = NoteTerminationRequest;
+    Note.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&Note.sa_mask);
+    sigaction(SIGINT, &Note, &GPreviousInt);
+    sigaction(SIGTERM, &Note, &GPreviousTerm);
+
+    while (Result == 1 && !GTerminationRequest)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int Request = GTerminationRequest;
+    if (Request) {
+        // The box's own processes go; SDL's wait for them then ends.
+        for (int Wait = 0; Result == 1 && Wait < 500; ++Wait) {
+            for (pid_t Child : ChildProcesses())
+                if (std::find(Before.begin(), Before.end(), Child) == Before.end())
+                    kill(Child, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    sigaction(SIGINT, &GPreviousInt, nullptr);
+    sigaction(SIGTERM, &GPreviousTerm, nullptr);
+    if (Result == 1)
+        Box.detach(); // a box shown without a process of its own: the program ends anyway
+    else
+        Box.join();
+    const struct sigaction& Previous = Request == SIGINT ? GPreviousInt : GPreviousTerm;
+    if (Request && !(Previous.sa_flags & SA_SIGINFO) && Previous.sa_handler == SIG_DFL)
+        raise(Request); // nobody turns the request into a quit event
+    return Request || Result == 0;
+}
+
+} // namespace
+
 void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent) {
     if (!FaultActive(TFault::MessageBox) &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
-                                 NativeWindow(Parent)) == 0)
+        ShowBoxUntilDismissedOrTerminated(Caption, Message, BoxParent(Parent)))
         return;
     std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
     std::fflush(stderr);
@@ -327,7 +511,11 @@ void TApplication::AddForm(TForm* Form) {
 
 void TApplication::RemoveForm(TForm* Form) {
     FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
-    if (FMainForm == Form) FMainForm = nullptr;
+    if (FMainForm == Form) {
+        // Destroying the main form ends the loop, as closing it does.
+        FMainForm = nullptr;
+        Terminate();
+    }
 }
 
 TForm* TApplication::FindForm(uint32_t WindowID) const {
@@ -352,7 +540,9 @@ void TApplication::HandleMessage() {
         if (ProcessMessage()) return;
         int32_t Wait = Idle();
         if (FTerminated || Wait == 0) return;
-        if (Wait < 0)
+        if (!SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_Delay(static_cast<Uint32>(Wait < 0 ? 10 : Wait));
+        else if (Wait < 0)
             SDL_WaitEvent(nullptr);
         else
             SDL_WaitEventTimeout(nullptr, Wait);
@@ -414,9 +604,14 @@ void DispatchEvent(TApplication& App, const SDL_Event& Event) {
 
 } // namespace
 
+bool TApplication::IdleClientRegistered(const TIdleClient* Client) const {
+    return std::find(FIdleClients.begin(), FIdleClients.end(), Client) != FIdleClients.end();
+}
+
 int32_t TApplication::Idle() {
     int32_t Wait = -1;
     for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients)) {
+        if (!IdleClientRegistered(Client)) continue; // removed by an earlier one
         int32_t W = Client->ApplicationIdle();
         if (W >= 0 && (Wait < 0 || W < Wait)) Wait = W;
     }
@@ -427,7 +622,7 @@ void TApplication::SetActive(bool Value) {
     if (Value == FActive) return;
     FActive = Value;
     for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients))
-        Client->ApplicationActivated(Value);
+        if (IdleClientRegistered(Client)) Client->ApplicationActivated(Value);
 }
 
 void TApplication::AddIdleClient(TIdleClient* Client) {
@@ -442,6 +637,8 @@ void TApplication::RemoveIdleClient(TIdleClient* Client) {
 void TApplication::HandleException(const std::exception& E) {
     for (TForm* F : FForms)
         F->ReleaseCapture();
+    // The user has seen this one already and its cause is still there.
+    if (auto* Error = dynamic_cast<const Exception*>(&E); Error && Error->Repeated()) return;
     ShowException(E);
 }
 

@@ -62,16 +62,20 @@ struct TDirectDrawSurface::TImpl {
 };
 
 // Writes SDL's reason (or that a test injected the failure) to standard
-// error beside a failed step of the drawing system, and raises it.
+// error beside a failed picture-surface step of the drawing system, and
+// raises it; a failure repeated before the step has succeeded again is
+// raised marked Repeated and not written again.
 [[noreturn]] void FailDrawingStep(const std::string& Message, bool Injected);
 
 // Waits for the display's next refresh where the driver does not.
 class TFramePacer {
 public:
     using Clock = std::chrono::steady_clock;
+    // A rate outside 1 to 1000 Hz counts as unknown: 60 Hz.
     void SetRate(int Hz) {
-        FPeriod = std::chrono::nanoseconds(1'000'000'000LL / (Hz > 0 ? Hz : 60));
+        FPeriod = std::chrono::nanoseconds(1'000'000'000LL / (Hz >= 1 && Hz <= 1000 ? Hz : 60));
     }
+    std::chrono::nanoseconds GetPeriod() const { return FPeriod; }
     // Sleeps until the next refresh of an emulated display whose refreshes
     // fall every period from the first call on.
     void WaitForRefresh();

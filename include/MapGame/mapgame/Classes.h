@@ -11,6 +11,7 @@
 namespace mapgame {
 
 class TComponent;
+class TDestroyWatch;
 
 // A set of enumeration values, held as bits (bit n for value n).
 template <typename E, std::size_t N> class TSet {
@@ -61,9 +62,31 @@ protected:
     void DestroyComponents();
 
 private:
+    friend class TDestroyWatch;
     TComponent* FOwner;
     std::string FName;
     std::vector<TComponent*> FComponents;
+    TDestroyWatch* FWatches = nullptr; // the watches on this component
+};
+
+// Watches a component for its destruction while the watch exists, such as
+// around an event that may destroy its sender. Code that fires the event
+// touches the component afterwards only while Destroyed() is false.
+// Allocates nothing; watches nest freely (one a call frame).
+class TDestroyWatch {
+public:
+    explicit TDestroyWatch(const TComponent* Component);
+    ~TDestroyWatch();
+    TDestroyWatch(const TDestroyWatch&) = delete;
+    TDestroyWatch& operator=(const TDestroyWatch&) = delete;
+
+    // True once the component has been destroyed (or when none was given).
+    bool Destroyed() const { return FComponent == nullptr; }
+
+private:
+    friend class TComponent;
+    const TComponent* FComponent;
+    TDestroyWatch* FNext = nullptr;
 };
 
 } // namespace mapgame

@@ -81,9 +81,13 @@ public:
     bool HandleAllocated() const { return FHandleAllocated; }
 
     // Paints the control before returning; does nothing while the control
-    // has no window. Errors raised by painting reach the caller.
+    // has no window. Errors raised by painting reach the caller. Asked for
+    // while a paint pass of this control runs (by one of its handlers), the
+    // repaint is held back and carried out once, right after that pass.
     void Repaint();
     virtual void Paint() {}
+    // True while a paint pass of the control runs (see PaintPass).
+    bool GetPainting() const { return FPainting; }
 
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
@@ -102,6 +106,34 @@ protected:
     // Gives the control (and the controls on it) a window or takes it away.
     void SetHandleAllocated(bool Value);
 
+    // Runs Body as one paint pass of the control. A Repaint, or a PaintPass
+    // of this control, asked for while the pass runs does not recurse: it is
+    // carried out once when the pass ends, and what is asked for during that
+    // follow-up pass is merged into it. Body may destroy the control: the
+    // pass then touches nothing of it. Errors raised by Body end the pass
+    // and reach the caller.
+    template <typename F> void PaintPass(F&& Body) {
+        if (FPainting) {
+            FRepaintAsked = true;
+            return;
+        }
+        TDestroyWatch Watch(this);
+        for (int Pass = 0; Pass < 2; ++Pass) {
+            FRepaintAsked = false;
+            FPainting = true;
+            try {
+                Body();
+            } catch (...) {
+                if (!Watch.Destroyed()) FPainting = FRepaintAsked = false;
+                throw;
+            }
+            if (Watch.Destroyed()) return;
+            FPainting = false;
+            if (!FRepaintAsked) return;
+        }
+        FRepaintAsked = false;
+    }
+
 private:
     friend class TWinControl;
 
@@ -111,6 +143,8 @@ private:
     TCursor FCursor = crDefault;
     bool FOpaque = false;
     bool FHandleAllocated = false;
+    bool FPainting = false;
+    bool FRepaintAsked = false;
 };
 
 // A control that holds other controls and lays out the aligned ones.
@@ -121,7 +155,8 @@ public:
 
     int32_t GetControlCount() const { return static_cast<int32_t>(FControls.size()); }
     TControl* GetControl(int32_t Index) const;
-    // The topmost child under a client-area point, or nullptr.
+    // The topmost child under a client-area point, or nullptr. Edges are
+    // summed in 64 bits: a control reaching past 2^31 - 1 ends there.
     TControl* ControlAtPos(int32_t X, int32_t Y) const;
 
     // Lays out the aligned children in the client area: top, bottom, left
@@ -132,11 +167,15 @@ protected:
     void Resize() override { AlignControls(); }
     // Gives every child its window (or takes them away).
     void SetChildHandles(bool Allocated);
+    // Both go through the children (and theirs) as they were when the call
+    // began, leaving out any that a handler destroyed or took off meanwhile,
+    // and stop when a handler destroyed this control.
     void NotifyControls(TFormNotice Notice);
     void PaintControls();
 
 private:
     friend class TControl;
+    template <typename F> void ForEachControl(F&& Visit);
     std::vector<TControl*> FControls;
 };
 

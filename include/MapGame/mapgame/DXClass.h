@@ -17,7 +17,8 @@ using TDXTimerEvent = std::function<void(TComponent* Sender, int32_t LagCount)>;
 // elapsed milliseconds div max(Interval, 1), at least 1. Missed ticks are
 // not made up. With ActiveOnly, no ticks come while the application is
 // inactive, and the first one after it is activated is timed afresh. While
-// the timer is not due, the loop may sleep until it is.
+// the timer is not due, the loop may sleep until it is. OnTimer may destroy
+// the timer itself, its owner, or other timers.
 class TDXTimer : public TComponent, private TApplication::TIdleClient {
 public:
     explicit TDXTimer(TComponent* AOwner);

@@ -19,6 +19,9 @@ namespace mapgame {
 class TDXImageList;
 
 // An error of the drawing system's start ("%s cannot be made" and so on).
+// Each failure is written to standard error with SDL's reason; a step that
+// fails again before it has succeeded once more raises it marked Repeated
+// and writes nothing more.
 class EDirectDrawError : public Exception {
     using Exception::Exception;
 };
@@ -120,7 +123,11 @@ public:
     // Presents without waiting for a refresh.
     void Present() { DoPresent(false); }
 
-    // The drawing surface, or nullptr before the start.
+    // The drawing surface, or nullptr before the start. The pointer goes
+    // stale (the surface is freed) whenever the surface is made anew: when
+    // the control's size changes, when lost surfaces are restored (CanDraw),
+    // and when the drawing system stops (Finalize, the form's close request)
+    // or starts again. Fetch it afresh for each frame; never keep it.
     TDirectDrawSurface* GetSurface() const { return FSurface.get(); }
 
     bool GetAutoInitialize() const { return FAutoInitialize; }

@@ -50,7 +50,8 @@ public:
     void Show();
     bool GetVisible() const { return FVisible; }
     // A close request: the controls hear of it first, then the form hides;
-    // closing the main form ends the application's loop.
+    // closing the main form ends the application's loop (destroying it does
+    // too).
     void Close();
     // True while the form's window has the keyboard focus.
     bool Focused() const { return FFocused; }
@@ -81,6 +82,11 @@ protected:
     void Resize() override;
 
 private:
+    friend class TControl;
+    // A control leaves the form (or is destroyed): a capture it, or a
+    // control on it, holds ends.
+    void ControlRemoved(TControl* Control);
+
     std::string FCaption;
     bool FSizeable = true;
     TColor FColor = clBtnFace;
@@ -115,17 +121,20 @@ public:
     }
     TForm* GetMainForm() const { return FMainForm; }
 
-    // Shows the main form and runs the loop until it closes.
+    // Shows the main form and runs the loop until it closes or is destroyed.
     void Run();
     // One pass of the loop: handles one waiting event, or, when none waits,
     // runs the idle step and then waits for an event as long as nothing
-    // needs idle time.
+    // needs idle time. With no window system running (every form that
+    // started it destroyed) no event can come: it sleeps instead, at most
+    // as long as the idle step allows, and 10 ms when that has no limit.
     void HandleMessage();
     // Handles one waiting event; false when none waited.
     bool ProcessMessage();
     // Runs the idle handlers; returns how many milliseconds the loop may
     // wait for events before idle time is needed again (-1: as long as it
-    // likes).
+    // likes). A client that one handler removes or destroys is not called
+    // afterwards; one added is called from the next idle step on.
     int32_t Idle();
     void Terminate() { FTerminated = true; }
     bool Terminated() const { return FTerminated; }
@@ -141,7 +150,8 @@ public:
     void SetTitle(std::string Value) { FTitle = std::move(Value); }
 
     // Reports an error raised while an event, the create event or an idle
-    // step was handled: releases the mouse capture and shows the message.
+    // step was handled: releases the mouse capture and shows the message,
+    // unless the error is marked Repeated (shown before, cause unchanged).
     void HandleException(const std::exception& E);
     void HandleException();
     // Shows an error message: OnException when assigned, else a message
@@ -170,6 +180,7 @@ private:
     friend class TForm;
     void AddForm(TForm* Form);
     void RemoveForm(TForm* Form);
+    bool IdleClientRegistered(const TIdleClient* Client) const;
 
     TForm* FMainForm = nullptr;
     std::vector<TForm*> FForms;

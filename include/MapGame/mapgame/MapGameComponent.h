@@ -128,7 +128,9 @@ public:
 
     // Presents the previous frame, then fires DrawItemBefore and DrawItem
     // for every visible cell, top to bottom, left to right. Allocates
-    // nothing and does not clear the surface.
+    // nothing and does not clear the surface. A repaint that a handler asks
+    // for (a setter, or Paint itself) is carried out once after the pass
+    // instead of within it; a handler that destroys the map ends the pass.
     void Paint() override;
 
     TDrawItem DrawItem;
@@ -141,7 +143,8 @@ public:
 
     // A press reports its cell twice when the bounded-map test lets it
     // through (once, unchecked, otherwise), and the base handlers
-    // (OnMouseDown, OnMouseUp) never fire. Two presses on one pixel look
+    // (OnMouseDown, OnMouseUp) never fire. A MouseSelect handler may destroy
+    // the map or its form; the second report is then left out. Two presses on one pixel look
     // the same to MouseSelect, so an owner that acts once per press on the
     // drawn cell overrides MouseDown in a class of its own and asks
     // PaintedCellAt(X, Y, ...) there:
@@ -168,6 +171,8 @@ protected:
     virtual void FreeMap();
 
 private:
+    // One paint pass: the body of Paint.
+    void PaintCells();
     // The store index of a cell, or -1 for a cell outside a bounded map.
     int32_t CellIndex(int32_t LX, int32_t LY) const;
     void CellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;

@@ -13,9 +13,14 @@ public:
     explicit Exception(std::string Message) : FMessage(std::move(Message)) {}
     const char* what() const noexcept override { return FMessage.c_str(); }
     const std::string& Message() const noexcept { return FMessage; }
+    // True for a failure reported before whose cause has not gone away
+    // since; the application does not show it again.
+    bool Repeated() const noexcept { return FRepeated; }
+    void SetRepeated(bool Value) noexcept { FRepeated = Value; }
 
 private:
     std::string FMessage;
+    bool FRepeated = false;
 };
 
 // Floating-point errors.
