@@ -20,14 +20,25 @@ struct TDXInput::TImpl {
 
 namespace {
 
+// The key that types a letter or digit in the current layout; a character
+// no key of the layout types (a non-Latin layout) keeps its US position.
+int32_t ScancodeOfCharacter(char Character, const TDXInput::TLayoutSource& Layout) {
+    int32_t Scancode = Layout ? Layout(Character) : SDL_GetScancodeFromKey(SDL_Keycode(Character));
+    if (Scancode > 0 && Scancode < SDL_NUM_SCANCODES) return Scancode;
+    if (Character >= 'a' && Character <= 'z') return SDL_SCANCODE_A + (Character - 'a');
+    return Character == '0' ? SDL_SCANCODE_0 : SDL_SCANCODE_1 + (Character - '1');
+}
+
 // The scancodes a virtual-key code stands for: some codes name two keys.
-std::array<int32_t, 2> ScancodesOf(uint8_t VirtualKey) {
+// Letters and digits name the key that types them in the current layout
+// (looked up at every poll, so a layout change counts from the next one);
+// every other key is named by its position.
+std::array<int32_t, 2> ScancodesOf(uint8_t VirtualKey, const TDXInput::TLayoutSource& Layout) {
     auto One = [](SDL_Scancode S) { return std::array<int32_t, 2>{S, 0}; };
     if (VirtualKey >= 'A' && VirtualKey <= 'Z')
-        return One(SDL_Scancode(SDL_SCANCODE_A + VirtualKey - 'A'));
-    if (VirtualKey >= '1' && VirtualKey <= '9')
-        return One(SDL_Scancode(SDL_SCANCODE_1 + VirtualKey - '1'));
-    if (VirtualKey == '0') return One(SDL_SCANCODE_0);
+        return {ScancodeOfCharacter(static_cast<char>(VirtualKey - 'A' + 'a'), Layout), 0};
+    if (VirtualKey >= '0' && VirtualKey <= '9')
+        return {ScancodeOfCharacter(static_cast<char>(VirtualKey), Layout), 0};
     if (VirtualKey == VK::Numpad0) return One(SDL_SCANCODE_KP_0);
     if (VirtualKey > VK::Numpad0 && VirtualKey <= 0x69)
         return One(SDL_Scancode(SDL_SCANCODE_KP_1 + VirtualKey - VK::Numpad0 - 1));
@@ -89,8 +100,8 @@ std::array<int32_t, 2> ScancodesOf(uint8_t VirtualKey) {
 
 } // namespace
 
-int32_t TDXInput::ScancodeOfVirtualKey(uint8_t VirtualKey) {
-    return ScancodesOf(VirtualKey)[0];
+int32_t TDXInput::ScancodeOfVirtualKey(uint8_t VirtualKey) const {
+    return ScancodesOf(VirtualKey, FLayoutSource)[0];
 }
 
 TDXInput::TDXInput(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<TImpl>()) {
@@ -131,7 +142,7 @@ void TDXInput::PollKeyboard(TDXInputStates& States) const {
     for (int State = 0; State < isStateCount; ++State)
         for (uint8_t VirtualKey : Keyboard.KeyAssigns[State]) {
             if (VirtualKey == 0) continue;
-            auto Codes = ScancodesOf(VirtualKey);
+            auto Codes = ScancodesOf(VirtualKey, FLayoutSource);
             if (Down(Codes[0]) || Down(Codes[1])) {
                 States.Include(static_cast<TDXInputState>(State));
                 break;

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -478,15 +479,20 @@ void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindo
 }
 
 namespace {
-std::string ExecutablePath() {
+// The name the program was started by (its argv[0] as given, so a symbolic
+// link keeps its own name); the executable's resolved path when the system
+// does not tell that; empty when it tells neither.
+std::string StartName() {
+    std::ifstream CommandLine("/proc/self/cmdline", std::ios::binary);
+    std::string First;
+    if (CommandLine && std::getline(CommandLine, First, '\0') && !First.empty()) return First;
     std::error_code Error;
     auto Path = std::filesystem::read_symlink("/proc/self/exe", Error);
     return Error ? std::string() : Path.string();
 }
 } // namespace
 
-TApplication::TApplication()
-    : TComponent(nullptr), FTitle(ApplicationTitleFromPath(ExecutablePath())) {
+TApplication::TApplication() : TComponent(nullptr), FTitle(ApplicationTitleFromPath(StartName())) {
     Application = this;
 }
 

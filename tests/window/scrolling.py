@@ -1,5 +1,7 @@
 """mapgame's view scrolls while a direction key is held and stops at the
-map's edge: the screen is read back and compared with earlier views."""
+map's edge: the screen is read back and compared with earlier views. The
+letter keys are the keys that type those letters in the keyboard layout,
+also after the layout changes while the program runs."""
 
 import windowlib as wl
 
@@ -42,5 +44,26 @@ def scrolling_to_the_edges_and_back(session):
     wl.check(program.alive(), "the program ended while scrolling")
 
 
+def letters_follow_the_layout(session):
+    # xdotool presses the key that types the letter in the layout in use:
+    # under Dvorak, l is where US has P and h where US has J.
+    session.run(["setxkbmap", "-layout", "us", "-variant", "dvorak"])
+    program = session.start()
+    first = wl.map_picture(session, program)[1]
+    right_edge = held(session, program, "l")
+    wl.check(right_edge != first, "under Dvorak, holding the key that types l did not "
+             "change the view")
+    wl.check(held(session, program, "h") == first,
+             "under Dvorak, holding the key that types h did not bring back the first view")
+
+    # Back to US while the program runs: the letters move with the layout.
+    session.run(["setxkbmap", "-layout", "us"])
+    wl.check(held(session, program, "l") == right_edge,
+             "after the switch to US, holding l did not give the view at the right edge")
+    wl.check(held(session, program, "h") == first,
+             "after the switch to US, holding h did not bring back the first view")
+    wl.check(program.alive(), "the program ended while scrolling")
+
+
 if __name__ == "__main__":
-    wl.main([scrolling_to_the_edges_and_back])
+    wl.main([scrolling_to_the_edges_and_back, letters_follow_the_layout])

@@ -52,6 +52,9 @@ enum TDXInputState {
 using TDXInputStates = TSet<TDXInputState, isStateCount>;
 
 // Up to three Windows virtual-key codes per state (0: none), as stored.
+// 'A' .. 'Z' and '0' .. '9' name the key that types that letter or digit in
+// the keyboard layout in use when the keys are read; the other codes name
+// keys by their position (arrows, numeric pad, function keys ...).
 using TKeyAssign = std::array<uint8_t, 3>;
 using TKeyAssignList = std::array<TKeyAssign, isStateCount>;
 
@@ -111,16 +114,20 @@ public:
     void Update();
     const TDXInputStates& GetStates() const { return FStates; }
 
-    // Seams for tests and embedders: the key-down test by SDL scancode and
-    // the focus test. Empty functions restore SDL's keyboard state and the
-    // owning form's focus.
+    // Seams for tests and embedders: the key-down test by SDL scancode, the
+    // focus test and the keyboard layout: the scancode of the key that types
+    // Character ('a' .. 'z', '0' .. '9'; 0: no key does). Empty functions
+    // restore SDL's keyboard state, the owning form's focus and the layout
+    // SDL reports.
     using TKeySource = std::function<bool(int32_t Scancode)>;
     using TFocusSource = std::function<bool()>;
+    using TLayoutSource = std::function<int32_t(char Character)>;
     void SetKeySource(TKeySource Source) { FKeySource = std::move(Source); }
     void SetFocusSource(TFocusSource Source) { FFocusSource = std::move(Source); }
+    void SetLayoutSource(TLayoutSource Source) { FLayoutSource = std::move(Source); }
 
-    // The SDL scancode standing for a virtual-key code (0: none).
-    static int32_t ScancodeOfVirtualKey(uint8_t VirtualKey);
+    // The SDL scancode standing for a virtual-key code now (0: none).
+    int32_t ScancodeOfVirtualKey(uint8_t VirtualKey) const;
 
     // Binds the devices to the owning form's window, which makes that window.
     void Loaded() override;
@@ -135,6 +142,7 @@ private:
     bool FUseDirectInput = true;
     TKeySource FKeySource;
     TFocusSource FFocusSource;
+    TLayoutSource FLayoutSource;
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };

@@ -144,7 +144,8 @@ public:
     bool GetActive() const { return FActive; }
     void SetActive(bool Value);
 
-    // The program's title: the executable's file name without directory,
+    // The program's title: the file name the program was started by (a
+    // symbolic link's own name, not its target's), without directory,
     // cut at its first dot, every character after the first in lower case.
     const std::string& GetTitle() const { return FTitle; }
     void SetTitle(std::string Value) { FTitle = std::move(Value); }
