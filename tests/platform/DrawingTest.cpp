@@ -203,6 +203,34 @@ INSTANTIATE_TEST_SUITE_P(
                     TStartFailure{TFault::PictureSurface, "Surface cannot be made"}),
     FaultName);
 
+TEST_F(TDrawingTest, WithTwoStepsFailingTheEarlierStepIsReported) {
+    // The start takes its steps in order: the screen surface, the clipper,
+    // the drawing surface, the picture surfaces.
+    struct TCase {
+        TFault First, Second;
+        const char* Message;
+    };
+    for (TCase C :
+         {TCase{TFault::ClipRect, TFault::DrawingSurface, "Clipper cannot be made"},
+          TCase{TFault::RendererOutput, TFault::ClipRect, "Primary Surface cannot be made"},
+          TCase{TFault::DrawingSurface, TFault::PictureSurface, "Surface cannot be made"},
+          TCase{TFault::VideoInit, TFault::CreateRenderer, "DDraw.dll not loaded"}}) {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        SetFault(C.First, true);
+        SetFault(C.Second, true);
+        TMapGame& Map = *Form->MapGame1;
+        try {
+            Map.Initialize();
+            ADD_FAILURE() << "the start did not fail: " << C.Message;
+        } catch (const EDirectDrawError& E) {
+            EXPECT_EQ(std::string(E.what()), C.Message);
+        }
+        EXPECT_EQ(Map.GetSurface(), nullptr) << C.Message;
+        EXPECT_FALSE(Map.GetInitialized()) << C.Message;
+    }
+}
+
 TEST(TDrawingControlTest, NotOnAFormRaisesFormNotFound) {
     ClearFaults();
     TApplication App;
