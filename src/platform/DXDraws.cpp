@@ -210,7 +210,11 @@ void TDXDraw::Flip() {
 
 void TDXDraw::DoPresent(bool Wait) {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
-    FImpl->Device.Present(Wait, SDL_Rect{GetLeft(), GetTop(), GetWidth(), GetHeight()}, FColor);
+    TRenderDevice& Device = FImpl->Device;
+    Device.Present(Wait, SDL_Rect{GetLeft(), GetTop(), GetWidth(), GetHeight()}, FColor);
+    // Contents that could not be kept are lost surfaces: the next
+    // surface-ready test makes them again.
+    if (Device.SurfaceLost()) FSurfacesLost = true;
 }
 
 void TDXDraw::Paint() {

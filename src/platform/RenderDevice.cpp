@@ -118,12 +118,17 @@ bool TRenderDevice::SetTarget(SDL_Texture* Texture) {
 void TRenderDevice::DropSurface() {
     FPending.clear();
     FDone.clear();
+    FHistory.clear();
+    FHistoryLost = false;
     if (FTarget) {
         if (FCurrentTarget == FTarget) SetTarget(nullptr);
         SDL_DestroyTexture(FTarget);
     }
     FTarget = nullptr;
     FSurfaceW = FSurfaceH = 0;
+    FDirect = true;
+    FLost = false;
+    FBase = clBlack;
 }
 
 TDeviceResult TRenderDevice::MakeSurface(const SDL_Rect& Control, TColor Around) {
@@ -141,37 +146,49 @@ TDeviceResult TRenderDevice::MakeSurface(const SDL_Rect& Control, TColor Around)
     if (Injected || SDL_RenderSetClipRect(FRenderer, &Clip) != 0)
         return Fail(TDeviceStep::Clipper, Injected);
 
+    // The surface gets a texture only when a frame cannot be drawn straight
+    // into the window, but it must be able to get one.
     Injected = FaultActive(TFault::DrawingSurface);
-    SDL_Texture* T = nullptr;
-    if (!Injected) T = SDL_CreateTexture(FRenderer, kPixelFormat, SDL_TEXTUREACCESS_TARGET, W, H);
-    if (!T) return Fail(TDeviceStep::Surface, Injected);
-    SDL_SetTextureBlendMode(T, SDL_BLENDMODE_NONE);
-    FTarget = T;
+    SDL_RendererInfo Info{};
+    if (Injected || SDL_GetRendererInfo(FRenderer, &Info) != 0)
+        return Fail(TDeviceStep::Surface, Injected);
+    if ((Info.max_texture_width > 0 && W > Info.max_texture_width) ||
+        (Info.max_texture_height > 0 && H > Info.max_texture_height)) {
+        SDL_SetError("Texture dimensions are limited to %dx%d", Info.max_texture_width,
+                     Info.max_texture_height);
+        return Fail(TDeviceStep::Surface, false);
+    }
     FSurfaceW = W;
     FSurfaceH = H;
     // Room for a frame of one draw per 16 x 16 pixels, so that recording a
-    // frame allocates nothing during a paint.
+    // frame allocates nothing during a paint; larger frames grow the lists.
     const std::size_t Draws =
-        static_cast<std::size_t>(W / 16 + 2) * static_cast<std::size_t>(H / 16 + 2) + 1;
-    FPending.reserve(std::min(Draws, MaxPending));
-    FDone.reserve(std::min(Draws, MaxPending));
-    Fill(clBlack);
+        std::min(static_cast<std::size_t>(W / 16 + 2) * static_cast<std::size_t>(H / 16 + 2) + 1,
+                 ReservedDraws);
+    FPending.reserve(Draws);
+    FDone.reserve(Draws);
+    FHistory.reserve(Draws);
+    FScratch.reserve(Draws);
+    if (FVertices.capacity() < BatchQuads * 4) FVertices.reserve(BatchQuads * 4);
+    if (FIndices.capacity() < BatchQuads * 6) FIndices.reserve(BatchQuads * 6);
+    FChanged = true; // black, and not yet shown
     FScreenStale = true;
     return {};
 }
 
 void TRenderDevice::Fill(TColor Color) {
-    if (!FTarget) return;
+    if (!HasSurface()) return;
+    // A whole fill hides every draw recorded before it.
+    FPending.clear();
     TDrawOp Op;
     Op.Dst = SDL_Rect{0, 0, FSurfaceW, FSurfaceH};
     Op.Color = Color;
-    if (FPending.size() >= MaxPending) Realize();
     FPending.push_back(Op);
 }
 
 void TRenderDevice::Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst,
                          bool Blend) {
-    if (!FTarget) return;
+    if (!HasSurface()) return;
     TDrawOp Op;
     Op.Source = &Source;
     Op.Src = Src;
@@ -181,6 +198,86 @@ void TRenderDevice::Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Re
     FPending.push_back(Op);
 }
 
+void TRenderDevice::Remember(const std::vector<TDrawOp>& Ops, bool Replace) {
+    if (Replace) {
+        FHistory.clear();
+        FHistoryLost = false;
+    }
+    std::size_t First = !Ops.empty() && WholeFill(Ops.front()) ? 1 : 0;
+    if (FHistoryLost || FHistory.size() + (Ops.size() - First) > MaxHistory) {
+        FHistory.clear();
+        FHistoryLost = true;
+        return;
+    }
+    for (std::size_t I = First; I < Ops.size(); ++I)
+        FHistory.push_back(Ops[I].Dst);
+}
+
+namespace {
+bool RectLess(const SDL_Rect& A, const SDL_Rect& B) {
+    if (A.y != B.y) return A.y < B.y;
+    if (A.x != B.x) return A.x < B.x;
+    if (A.w != B.w) return A.w < B.w;
+    return A.h < B.h;
+}
+} // namespace
+
+bool TRenderDevice::Covers(const std::vector<TDrawOp>& Frame) {
+    if (FHistoryLost) return false;
+    // Most often the frame draws at the very places of the last one.
+    if (FHistory.size() == Frame.size()) {
+        bool Same = true;
+        for (std::size_t I = 0; Same && I < Frame.size(); ++I)
+            Same = !Frame[I].Blend && SDL_RectEquals(&Frame[I].Dst, &FHistory[I]);
+        if (Same) return true;
+    }
+    FScratch.clear();
+    for (const TDrawOp& Op : Frame)
+        if (!Op.Blend) FScratch.push_back(Op.Dst);
+    std::sort(FScratch.begin(), FScratch.end(), RectLess);
+    for (const SDL_Rect& Place : FHistory)
+        if (!std::binary_search(FScratch.begin(), FScratch.end(), Place, RectLess)) return false;
+    return true;
+}
+
+void TRenderDevice::RunOps(const std::vector<TDrawOp>& Ops) {
+    SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+    for (const TDrawOp& Op : Ops) {
+        if (!Op.Source) {
+            SetDrawColor(FRenderer, Op.Color);
+            SDL_RenderFillRect(FRenderer, &Op.Dst);
+            continue;
+        }
+        SDL_Texture* Texture = Op.Source->Texture();
+        SDL_BlendMode Mode = Op.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
+        if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
+            SDL_SetTextureBlendMode(Texture, Mode);
+        SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst); // a failed copy is not reported
+    }
+}
+
+bool TRenderDevice::Materialize() {
+    if (!FDirect) return FTarget != nullptr;
+    if (FLost) return false;
+    SDL_Texture* T =
+        SDL_CreateTexture(FRenderer, kPixelFormat, SDL_TEXTUREACCESS_TARGET, FSurfaceW, FSurfaceH);
+    if (!T) {
+        FLost = true;
+        return false;
+    }
+    SDL_SetTextureBlendMode(T, SDL_BLENDMODE_NONE);
+    FTarget = T;
+    FDirect = false;
+    if (!SetTarget(FTarget)) {
+        FLost = true;
+        return false;
+    }
+    SetDrawColor(FRenderer, FBase);
+    SDL_RenderClear(FRenderer);
+    RunOps(FDone);
+    return true;
+}
+
 void TRenderDevice::Realize() {
     if (FPending.empty()) return;
     if (FPending == FDone) {
@@ -188,20 +285,21 @@ void TRenderDevice::Realize() {
         return;
     }
     FChanged = true;
-    if (SetTarget(FTarget)) {
-        SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
-        for (const TDrawOp& Op : FPending) {
-            if (!Op.Source) {
-                SetDrawColor(FRenderer, Op.Color);
-                SDL_RenderFillRect(FRenderer, &Op.Dst);
-                continue;
-            }
-            SDL_Texture* Texture = Op.Source->Texture();
-            SDL_BlendMode Mode = Op.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
-            if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
-                SDL_SetTextureBlendMode(Texture, Mode);
-            SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst); // a failed copy is not reported
+    const bool Cleared = WholeFill(FPending.front());
+    if (Cleared || Covers(FPending)) {
+        // The frame alone shows the surface's contents: no texture needed.
+        if (Cleared) FBase = FPending.front().Color;
+        if (FTarget) {
+            if (FCurrentTarget == FTarget) SetTarget(nullptr);
+            SDL_DestroyTexture(FTarget);
+            FTarget = nullptr;
         }
+        FDirect = true;
+        FLost = false;
+        Remember(FPending, true);
+    } else {
+        if (Materialize() && SetTarget(FTarget)) RunOps(FPending);
+        Remember(FPending, false);
     }
     // Copied, not swapped: both lists keep their room, so steady frames
     // allocate nothing.
@@ -211,28 +309,81 @@ void TRenderDevice::Realize() {
 
 void TRenderDevice::ForgetSheet(const TSheet& Sheet) {
     // The surface keeps what was drawn from the sheet.
-    for (const TDrawOp& Op : FPending)
-        if (Op.Source == &Sheet) {
-            Realize();
-            break;
-        }
-    FDone.clear();
+    auto Uses = [&](const std::vector<TDrawOp>& Ops) {
+        return std::any_of(Ops.begin(), Ops.end(),
+                           [&](const TDrawOp& Op) { return Op.Source == &Sheet; });
+    };
+    if (Uses(FPending)) Realize();
+    if (FDirect && Uses(FDone)) Materialize();
+    if (!FDirect) FDone.clear();
 }
 
 bool TRenderDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
-    if (!FTarget) return false;
+    if (!HasSurface()) return false;
     Realize();
-    if (!SetTarget(FTarget)) return false;
+    if (!Materialize() || !SetTarget(FTarget)) return false;
     SDL_Rect Whole{0, 0, FSurfaceW, FSurfaceH};
     Pixels.assign(static_cast<std::size_t>(FSurfaceW) * static_cast<std::size_t>(FSurfaceH), 0);
     return SDL_RenderReadPixels(FRenderer, &Whole, kPixelFormat, Pixels.data(), FSurfaceW * 4) == 0;
 }
 
+void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) {
+    std::size_t I = 0;
+    while (I < Ops.size()) {
+        const TDrawOp& First = Ops[I];
+        if (WholeFill(First) && I == 0) {
+            ++I; // already the base colour
+            continue;
+        }
+        if (!First.Source) {
+            SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+            SetDrawColor(FRenderer, First.Color);
+            SDL_Rect Dst{First.Dst.x + DX, First.Dst.y + DY, First.Dst.w, First.Dst.h};
+            SDL_RenderFillRect(FRenderer, &Dst);
+            ++I;
+            continue;
+        }
+        // One batch: the following copies from the same sheet, blended alike.
+        const TSheet* Sheet = First.Source;
+        SDL_Texture* Texture = Sheet->Texture();
+        SDL_BlendMode Mode = First.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
+        if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
+            SDL_SetTextureBlendMode(Texture, Mode);
+        const float SW = static_cast<float>(Sheet->Width()),
+                    SH = static_cast<float>(Sheet->Height());
+        FVertices.clear();
+        FIndices.clear();
+        for (; I < Ops.size() && Ops[I].Source == Sheet && Ops[I].Blend == First.Blend &&
+               FVertices.size() < BatchQuads * 4;
+             ++I) {
+            const TDrawOp& Op = Ops[I];
+            const float X0 = static_cast<float>(Op.Dst.x + DX),
+                        Y0 = static_cast<float>(Op.Dst.y + DY);
+            const float X1 = X0 + static_cast<float>(Op.Dst.w),
+                        Y1 = Y0 + static_cast<float>(Op.Dst.h);
+            const float U0 = static_cast<float>(Op.Src.x) / SW,
+                        V0 = static_cast<float>(Op.Src.y) / SH;
+            const float U1 = static_cast<float>(Op.Src.x + Op.Src.w) / SW,
+                        V1 = static_cast<float>(Op.Src.y + Op.Src.h) / SH;
+            const SDL_Color White{255, 255, 255, 255};
+            const int Base = static_cast<int>(FVertices.size());
+            FVertices.push_back(SDL_Vertex{{X0, Y0}, White, {U0, V0}});
+            FVertices.push_back(SDL_Vertex{{X1, Y0}, White, {U1, V0}});
+            FVertices.push_back(SDL_Vertex{{X1, Y1}, White, {U1, V1}});
+            FVertices.push_back(SDL_Vertex{{X0, Y1}, White, {U0, V1}});
+            for (int K : {0, 1, 2, 0, 2, 3})
+                FIndices.push_back(Base + K);
+        }
+        SDL_RenderGeometry(FRenderer, Texture, FVertices.data(), static_cast<int>(FVertices.size()),
+                           FIndices.data(), static_cast<int>(FIndices.size()));
+    }
+}
+
 void TRenderDevice::Present(bool Wait, const SDL_Rect& Control, TColor Around) {
-    if (!FTarget) return;
+    if (!HasSurface()) return;
     Realize();
     // Presenting what the window already shows would show nothing new.
-    bool Show = FChanged || FScreenStale;
+    bool Show = (FChanged || FScreenStale) && !FLost;
     bool DriverWait = Wait && Show && FDriverWaits;
     if (Wait && !DriverWait) FPacer.WaitForRefresh();
     if (!Show) return;
@@ -246,7 +397,9 @@ void TRenderDevice::Present(bool Wait, const SDL_Rect& Control, TColor Around) {
                  FSurfaceW, FSurfaceH};
     int OutW = 0, OutH = 0;
     SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
-    if (Dst.x > 0 || Dst.y > 0 || Dst.x + Dst.w < OutW || Dst.y + Dst.h < OutH) {
+    const bool FillsWindow =
+        !(Dst.x > 0 || Dst.y > 0 || Dst.x + Dst.w < OutW || Dst.y + Dst.h < OutH);
+    if (!FillsWindow) {
         // Around a control that does not fill the window: its colour.
         SDL_RenderSetClipRect(FRenderer, nullptr);
         SetDrawColor(FRenderer, Around);
@@ -255,7 +408,18 @@ void TRenderDevice::Present(bool Wait, const SDL_Rect& Control, TColor Around) {
         SDL_RenderSetClipRect(FRenderer, &Clip);
     }
     auto Start = std::chrono::steady_clock::now();
-    SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
+    if (FDirect) {
+        SetDrawColor(FRenderer, FBase);
+        if (FillsWindow) {
+            SDL_RenderClear(FRenderer);
+        } else {
+            SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(FRenderer, &Dst);
+        }
+        DrawDirect(FDone, Dst.x, Dst.y);
+    } else {
+        SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
+    }
     SDL_RenderPresent(FRenderer);
     FChanged = false;
     FScreenStale = false;

@@ -119,7 +119,10 @@ public:
     TDeviceResult MakeSurface(const SDL_Rect& Control, TColor Around);
     // Forgets the drawing surface, carrying out no recorded draw.
     void DropSurface();
-    bool HasSurface() const { return FTarget != nullptr; }
+    bool HasSurface() const { return FSurfaceW > 0; }
+    // The surface's contents could not be kept (no texture could be made to
+    // hold them); they stay lost until the surface is made again.
+    bool SurfaceLost() const { return FLost; }
     int SurfaceWidth() const { return FSurfaceW; }
     int SurfaceHeight() const { return FSurfaceH; }
 
@@ -148,6 +151,21 @@ public:
 private:
     // Carries out the recorded draws, unless they repeat the last ones.
     void Realize();
+    // Gives the surface a texture of its own holding its contents.
+    bool Materialize();
+    void RunOps(const std::vector<TDrawOp>& Ops);
+    // True when every place of FHistory lies under an opaque draw of Frame.
+    bool Covers(const std::vector<TDrawOp>& Frame);
+    // Records the places of Ops in FHistory (from the first one not a
+    // whole fill), replacing what it held when Replace.
+    void Remember(const std::vector<TDrawOp>& Ops, bool Replace);
+    bool WholeFill(const TDrawOp& Op) const {
+        return !Op.Source && Op.Dst.x == 0 && Op.Dst.y == 0 && Op.Dst.w == FSurfaceW &&
+               Op.Dst.h == FSurfaceH;
+    }
+    // Draws Ops straight into the window's output, moved by (DX, DY),
+    // consecutive copies from one sheet as one batch.
+    void DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY);
     TDeviceResult Fail(TDeviceStep Step, bool Injected);
     bool SetTarget(SDL_Texture* Texture);
 
@@ -155,8 +173,26 @@ private:
     SDL_Texture* FCurrentTarget = nullptr; // nullptr: the window's output
     bool FVideoStarted = false;
 
-    SDL_Texture* FTarget = nullptr; // the drawing surface
+    // The drawing surface. Its contents are FBase under the draws of FDone
+    // while it is direct (it has no texture then and its frames are drawn
+    // straight into the window); otherwise they are held by FTarget. It is
+    // direct while the places drawn since it was last filled as a whole all
+    // lie under opaque draws of the last frame, as when a map draws its
+    // pictures at the same places every frame.
+    SDL_Texture* FTarget = nullptr;
     int FSurfaceW = 0, FSurfaceH = 0;
+    bool FDirect = true;
+    bool FLost = false;
+    TColor FBase = clBlack;
+    // The places of the draws since the last whole fill, up to MaxHistory
+    // (FHistoryLost past it): in a direct surface, those of FDone.
+    std::vector<SDL_Rect> FHistory;
+    bool FHistoryLost = false;
+    std::vector<SDL_Rect> FScratch; // the places of a frame's opaque draws, sorted
+    std::vector<SDL_Vertex> FVertices;
+    std::vector<int> FIndices;
+    static constexpr std::size_t BatchQuads = 4096;
+    static constexpr std::size_t MaxHistory = 1 << 20;
     // Every draw is an opaque copy, a fill or a copy whose pixels are fully
     // opaque or fully transparent, and none reads the target, so carrying
     // out the same draws twice in a row gives what once gave: a frame redrawn
@@ -164,7 +200,8 @@ private:
     std::vector<TDrawOp> FPending;
     std::vector<TDrawOp> FDone; // the draws last carried out
     bool FChanged = true;       // the contents changed since they were last presented
-    static constexpr std::size_t MaxPending = 1 << 16;
+    static constexpr std::size_t MaxPending = 1 << 20;
+    static constexpr std::size_t ReservedDraws = 1 << 16;
 
     bool FDriverWaits = false; // the driver's present really waits for the refresh
     bool FVSyncOn = false;     // the renderer's present waits right now

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 using namespace mapgame;
 
@@ -145,6 +146,77 @@ TEST_F(TDrawingTest, PictureIndexOutsideTheListRaises) {
         }
     }
     EXPECT_TRUE(AllPixels(ReadBack(*Form->MapGame1->GetSurface()), kBlack));
+}
+
+// --- The window's output ------------------------------------------------------
+
+// The map's part of the window as last presented.
+TImage WindowPixels(const TForm& Form, const TControl& Control) {
+    TImage Image;
+    SDL_Surface* Window = SDL_GetWindowSurface(static_cast<SDL_Window*>(Form.GetHandle()));
+    if (!Window) {
+        ADD_FAILURE() << "no window surface: " << SDL_GetError();
+        return Image;
+    }
+    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Window, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!Argb) {
+        ADD_FAILURE() << "window surface not converted: " << SDL_GetError();
+        return Image;
+    }
+    Image = SolidImage(Control.GetWidth(), Control.GetHeight(), 0);
+    for (int32_t Y = 0; Y < Image.Height && Control.GetTop() + Y < Argb->h; ++Y)
+        for (int32_t X = 0; X < Image.Width && Control.GetLeft() + X < Argb->w; ++X)
+            Image.At(X, Y) = static_cast<const uint32_t*>(
+                Argb->pixels)[static_cast<std::size_t>(Control.GetTop() + Y) * (Argb->pitch / 4) +
+                              static_cast<std::size_t>(Control.GetLeft() + X)];
+    SDL_FreeSurface(Argb);
+    return Image;
+}
+
+TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
+    // Frames drawn at the places of the last one, frames that leave earlier
+    // draws showing, and a fill that clears them: the window shows the
+    // surface's contents each time, and the surface keeps what earlier
+    // passes drew.
+    Start();
+    FillMapWithPattern();
+    TMapGame& Map = *Form->MapGame1;
+    TImage Frame = ExpectedFrameAtOrigin();
+    TImage Expected = Frame;
+    struct TStep {
+        const char* Name;
+        std::function<void()> Draw;
+        std::function<void()> Expect;
+    } Steps[] = {
+        {"a frame", [&] { Map.Paint(); }, [] {}},
+        {"the same frame", [&] { Map.Paint(); }, [] {}},
+        {"a picture off the cells' places", [&] { Form->MapGame1DrawItem(8, 8, 0, 0, 2); },
+         [&] { Paste(Expected, Picture(2), 8, 8); }},
+        {"a frame over it", [&] { Map.Paint(); },
+         [&] {
+             for (int32_t Y = 0; Y < Expected.Height; Y += 32)
+                 for (int32_t X = 0; X < Expected.Width; X += 32)
+                     Paste(Expected, Picture(Map.GetItem(X / 32, Y / 32)), X, Y);
+         }},
+        {"a fill and a frame",
+         [&] {
+             Map.GetSurface()->Fill(clBlack);
+             Map.Paint();
+         },
+         [&] { Expected = Frame; }},
+        {"another frame", [&] { Map.Paint(); }, [] {}},
+    };
+    for (const TStep& Step : Steps) {
+        Step.Draw();
+        Step.Expect();
+        Map.Present();
+        EXPECT_EQ(DifferingPixels(WindowPixels(*Form, Map), Expected), 0u) << Step.Name;
+    }
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map.GetSurface()), Expected), 0u);
+    Map.Paint();
+    Map.Present();
+    EXPECT_EQ(DifferingPixels(WindowPixels(*Form, Map), Expected), 0u) << "after a read";
+    EXPECT_TRUE(Reports.empty());
 }
 
 // --- Start failures ----------------------------------------------------------
