@@ -90,7 +90,8 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
     const TImpl& D = *FImpl;
     const TImpl& S = *Source.FImpl;
     // Only pictures are drawn, and only onto the drawing surface.
-    if (D.Sheet || !S.Sheet || SrcRect.Width() <= 0 || SrcRect.Height() <= 0) return false;
+    if (D.Sheet || !S.Sheet || !S.Sheet->Texture() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0)
+        return false;
     // Clip to both surfaces here, so the copy never reads beyond the source.
     int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
     int64_t DX = X, DY = Y;

@@ -34,6 +34,11 @@ void TFramePacer::WaitForRefresh() {
 
 // --- TSheet ----------------------------------------------------------------
 
+TSheet::TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height)
+    : FDevice(Device), FTexture(Texture), FWidth(Width), FHeight(Height) {
+    FDevice->AddSheet(*this);
+}
+
 TSheet::~TSheet() {
     if (FDevice) FDevice->ForgetSheet(*this);
     if (FTexture) SDL_DestroyTexture(FTexture);
@@ -99,6 +104,9 @@ TDeviceResult TRenderDevice::Open(SDL_Window* Window) {
 
 void TRenderDevice::Close() {
     DropSurface();
+    for (TSheet* Sheet : FSheets)
+        Sheet->Orphan();
+    FSheets.clear();
     if (FRenderer) SDL_DestroyRenderer(FRenderer);
     FRenderer = nullptr;
     FCurrentTarget = nullptr;
@@ -188,7 +196,7 @@ void TRenderDevice::Fill(TColor Color) {
 
 void TRenderDevice::Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst,
                          bool Blend) {
-    if (!HasSurface()) return;
+    if (!HasSurface() || !Source.Texture()) return;
     TDrawOp Op;
     Op.Source = &Source;
     Op.Src = Src;
@@ -316,6 +324,7 @@ void TRenderDevice::ForgetSheet(const TSheet& Sheet) {
     if (Uses(FPending)) Realize();
     if (FDirect && Uses(FDone)) Materialize();
     if (!FDirect) FDone.clear();
+    FSheets.erase(std::remove(FSheets.begin(), FSheets.end(), &Sheet), FSheets.end());
 }
 
 bool TRenderDevice::ReadSurface(std::vector<uint32_t>& Pixels) {

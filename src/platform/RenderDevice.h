@@ -59,14 +59,19 @@ class TRenderDevice;
 // it are carried out first.
 class TSheet {
 public:
-    TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height)
-        : FDevice(Device), FTexture(Texture), FWidth(Width), FHeight(Height) {}
+    TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height);
     ~TSheet();
     TSheet(const TSheet&) = delete;
     TSheet& operator=(const TSheet&) = delete;
     SDL_Texture* Texture() const { return FTexture; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
+    // The device closed, taking the texture with its renderer: the sheet
+    // draws nothing from now on.
+    void Orphan() {
+        FDevice = nullptr;
+        FTexture = nullptr;
+    }
 
 private:
     TRenderDevice* FDevice;
@@ -147,6 +152,7 @@ public:
     // Called by a sheet about to go: draws recorded from it are carried out
     // now, and the next frame is not taken for a repeat.
     void ForgetSheet(const TSheet& Sheet);
+    void AddSheet(TSheet& Sheet) { FSheets.push_back(&Sheet); }
 
 private:
     // Carries out the recorded draws, unless they repeat the last ones.
@@ -172,6 +178,7 @@ private:
     SDL_Renderer* FRenderer = nullptr;
     SDL_Texture* FCurrentTarget = nullptr; // nullptr: the window's output
     bool FVideoStarted = false;
+    std::vector<TSheet*> FSheets; // the sheets alive on this renderer
 
     // The drawing surface. Its contents are FBase under the draws of FDone
     // while it is direct (it has no texture then and its frames are drawn

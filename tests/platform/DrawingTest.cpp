@@ -219,6 +219,23 @@ TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
     EXPECT_TRUE(Reports.empty());
 }
 
+TEST_F(TDrawingTest, PictureSurfacesKeptPastTheStopDrawNothingAndGoSafely) {
+    Start();
+    TMapGame& Map = *Form->MapGame1;
+    const TPictureCollectionItem& Item = Form->DXImageList1->Items().GetItem(2);
+    std::vector<std::unique_ptr<TDirectDrawSurface>> Kept = Map.MakePictureSurfaces({&Item});
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(Kept[0]->GetWidth(), 16);
+    Map.Finalize();
+    Map.Initialize();
+    TDirectDrawSurface& Surface = *Map.GetSurface();
+    EXPECT_FALSE(Surface.Draw(0, 0, *Kept[0], TRect{0, 0, 16, 16}, false));
+    EXPECT_TRUE(AllPixels(ReadBack(Surface), kBlack));
+    Kept.clear(); // after the renderer that made it
+    EXPECT_TRUE(AllPixels(ReadBack(Surface), kBlack));
+    EXPECT_TRUE(Reports.empty());
+}
+
 // --- Start failures ----------------------------------------------------------
 
 struct TStartFailure {
