@@ -194,6 +194,16 @@ void TRenderDevice::Fill(TColor Color) {
     FPending.push_back(Op);
 }
 
+void TRenderDevice::FillRect(const SDL_Rect& Dst, TColor Color) {
+    if (!HasSurface() || Dst.w <= 0 || Dst.h <= 0) return;
+    TDrawOp Op;
+    Op.Dst = Dst;
+    Op.Color = Color;
+    if (WholeFill(Op)) return Fill(Color);
+    if (FPending.size() >= MaxPending) Realize();
+    FPending.push_back(Op);
+}
+
 void TRenderDevice::Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst,
                          bool Blend) {
     if (!HasSurface() || !Source.Texture()) return;

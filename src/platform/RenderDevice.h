@@ -134,6 +134,8 @@ public:
     // Records draws onto the drawing surface; they are carried out when it
     // is presented or read. Dst and Src are already clipped.
     void Fill(TColor Color);
+    // Fills Dst (already clipped) with Color; the whole surface is a Fill.
+    void FillRect(const SDL_Rect& Dst, TColor Color);
     void Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst, bool Blend);
     // The drawing surface as 0xAARRGGBB values, row by row.
     bool ReadSurface(std::vector<uint32_t>& Pixels);
