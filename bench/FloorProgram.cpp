@@ -2,19 +2,22 @@
 // main form's size and place whose 536 x 348 target texture is presented at
 // 60 Hz, paced as the platform paces (sleep to the next 1/60 s deadline),
 // and nothing else drawn. The texture is filled once at the start, magenta,
-// so the first presented frame can be seen from outside.
+// so the first presented frame can be seen from outside. Given a width and a
+// height, window and texture have that size instead.
 #include <SDL.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
-int main() {
+int main(int argc, char** argv) {
+    const int W = argc > 2 ? std::atoi(argv[1]) : 536, H = argc > 2 ? std::atoi(argv[2]) : 348;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* Window = SDL_CreateWindow("Floor", 192, 107, 536, 348, SDL_WINDOW_RESIZABLE);
+    SDL_Window* Window = SDL_CreateWindow("Floor", 192, 107, W, H, SDL_WINDOW_RESIZABLE);
     if (!Window) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 1;
@@ -28,7 +31,7 @@ int main() {
     }
     SDL_RenderSetVSync(Renderer, 0);
     SDL_Texture* Target =
-        SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 536, 348);
+        SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
     SDL_SetTextureBlendMode(Target, SDL_BLENDMODE_NONE);
     SDL_SetRenderTarget(Renderer, Target);
     SDL_SetRenderDrawColor(Renderer, 255, 0, 255, 255);

@@ -239,8 +239,7 @@ int main(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks();
         Plain = nullptr;
         Rig = nullptr;
-        // The form goes before the application that owns it.
-        delete FormRig.Form;
+        // The rig deletes the form before the application that owns it.
     }
     benchmark::Shutdown();
     return 0;

@@ -114,8 +114,7 @@ def whole_rows(table, whole):
     r, spread = ratio(g["idle_cpu"], f["idle_cpu"])
     idle = median(g["idle_cpu"])
     table.add("CPU idle, % of one core (floor: plain 60 Hz present)", "%.1f %%" % idle,
-              "%.1f %%" % median(f["idle_cpu"]), r, spread, "≤ 1.30 and ≤ ~6 %",
-              r <= 1.30 and idle <= 6.0)
+              "%.1f %%" % median(f["idle_cpu"]), r, spread, "≤ 0.15", r <= 0.15)
     r, spread = ratio(g["scroll_cpu"], f["scroll_cpu"])
     table.add("CPU scrolling%s, %% of one core" % ("" if g.get("scroll_moved") else
                                                    " (VIEW DID NOT MOVE)"),
@@ -135,11 +134,34 @@ def whole_rows(table, whole):
               "≤ floor + 2 MiB (now %+.1f MiB)" % diff, diff <= 2.0)
 
 
+def scrolling_rows(table, scrolling):
+    for label, figures in scrolling["scroll_cpu"].items():
+        g, p, f = figures["mapgame"], figures["peer"], figures["floor"]
+        r, spread = ratio(g, p)
+        table.add("CPU scrolling at %s / SFML peer" % label.replace("x", " x "),
+                  "%.1f %%" % median(g), "%.1f %%" % median(p), r, spread, "≤ 0.90", r <= 0.90)
+        r, spread = ratio(g, f)
+        table.add("CPU scrolling at %s / floor" % label.replace("x", " x "),
+                  "%.1f %%" % median(g), "%.1f %%" % median(f), r, spread, "(none)", None)
+    pacing = scrolling["pacing"]
+    g, p = pacing.get("mapgame", []), pacing.get("peer", [])
+    if len(g) > 1 and len(p) > 1:
+        sg, sp = statistics.pstdev(g), statistics.pstdev(p)
+        table.add("pacing spread (SD of step intervals, Right held) / SFML peer",
+                  "%.2f ms" % sg, "%.2f ms" % sp, sg / sp if sp else float("inf"), None,
+                  "≤ 1.00", sg <= sp)
+        period = 1000.0 / 60
+        table.add("longest step interval while a key is held / refresh period",
+                  "%.1f ms" % max(g), "%.1f ms" % period, max(g) / period, None, "≤ 1.50",
+                  max(g) <= 1.5 * period)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--paint", required=True)
     parser.add_argument("--tick", required=True)
     parser.add_argument("--whole")
+    parser.add_argument("--scrolling")
     args = parser.parse_args()
     table = Table()
     paint_rows(table, load_runs(args.paint))
@@ -147,6 +169,9 @@ def main():
     if args.whole:
         with open(args.whole) as f:
             whole_rows(table, json.load(f))
+    if args.scrolling:
+        with open(args.scrolling) as f:
+            scrolling_rows(table, json.load(f))
     table.print()
     return 0
 

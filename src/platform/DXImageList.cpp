@@ -1,7 +1,6 @@
 #include <mapgame/DXDraws.h>
 
-#include "Faults.h"
-#include "RenderDevice.h"
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
@@ -118,13 +117,6 @@ TPictureCollectionItem& TPictureCollection::GetItem(int32_t Index) const {
 
 // --- TDXImageList ----------------------------------------------------------
 
-struct TDXImageList::TAtlas {
-    SDL_Texture* Texture = nullptr;
-    ~TAtlas() {
-        if (Texture) SDL_DestroyTexture(Texture);
-    }
-};
-
 TDXImageList::TDXImageList(TComponent* AOwner) : TComponent(AOwner), FItems(this) {}
 
 TDXImageList::~TDXImageList() {
@@ -135,120 +127,35 @@ void TDXImageList::SetDXDraw(TDXDraw* Value) {
     if (Value == FDXDraw) return;
     if (FDXDraw) {
         FreeSurfaces();
-        FDXDraw->Detach(this);
+        FDXDraw->DetachClient(this);
     }
     FDXDraw = Value;
     if (FDXDraw) {
-        FDXDraw->Attach(this);
+        FDXDraw->AttachClient(this);
         if (FDXDraw->GetInitialized()) BuildSurfaces();
     }
 }
 
+void TDXImageList::DXDrawDestroyed() {
+    SetDXDraw(nullptr);
+}
+
 void TDXImageList::FreeSurfaces() {
-    if (FDXDraw && FDXDraw->GetSurface() && FAtlas) {
-        // Draws still recorded from these pictures are carried out while the
-        // pictures exist, and the next frame is not taken for a repeat.
-        TDirectDrawSurface::TImpl& Target = FDXDraw->GetSurface()->Impl();
-        Target.Realize();
-        Target.Done.clear();
-    }
+    // The last surface of the sheet takes the sheet with it; what was drawn
+    // from it stays on the drawing surface.
     for (auto& Item : FItems.FItems)
         Item->FSurface.reset();
-    FAtlas.reset();
 }
 
 void TDXImageList::BuildSurfaces() {
     FreeSurfaces();
     if (!FDXDraw || FItems.FItems.empty()) return;
-    TRenderDevice& Device = FDXDraw->Impl().Device;
-    const std::string Failure = Format("%s cannot be made", "Surface");
-    auto Fail = [&](bool Injected) {
-        FreeSurfaces();
-        FailDrawingStep(Failure, Injected);
-    };
-    if (FaultActive(TFault::PictureSurface)) Fail(true);
-
-    // Shelf packing: pictures left to right, a new row past the width limit.
-    SDL_RendererInfo Info{};
-    SDL_GetRendererInfo(Device.Renderer, &Info);
-    int Limit = Info.max_texture_width > 0 ? Info.max_texture_width : 2048;
-    Limit = std::min(Limit, 2048);
-    std::vector<SDL_Rect> Places;
-    int X = 0, Y = 0, RowHeight = 0, AtlasW = 1, AtlasH = 1;
-    for (auto& Item : FItems.FItems) {
-        int W = Item->Picture.GetWidth(), H = Item->Picture.GetHeight();
-        if (X > 0 && X + W > Limit) {
-            X = 0;
-            Y += RowHeight;
-            RowHeight = 0;
-        }
-        Places.push_back(SDL_Rect{X, Y, W, H});
-        X += W;
-        RowHeight = std::max(RowHeight, H);
-        AtlasW = std::max(AtlasW, X);
-        AtlasH = std::max(AtlasH, Y + RowHeight);
-    }
-
-    SDL_Surface* Sheet =
-        SDL_CreateRGBSurfaceWithFormat(0, AtlasW, AtlasH, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!Sheet) Fail(false);
-    SDL_FillRect(Sheet, nullptr, 0);
-    for (std::size_t I = 0; I < Places.size(); ++I) {
-        TPictureCollectionItem& Item = *FItems.FItems[I];
-        if (Item.Picture.Empty()) continue;
-        SDL_Surface* Pixels = SDL_CreateRGBSurfaceWithFormat(
-            0, Item.Picture.GetWidth(), Item.Picture.GetHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
-        if (Pixels)
-            for (int Row = 0; Row < Pixels->h; ++Row)
-                std::memcpy(static_cast<Uint8*>(Pixels->pixels) +
-                                static_cast<std::ptrdiff_t>(Row) * Pixels->pitch,
-                            Item.Picture.GetPixels().data() +
-                                static_cast<std::size_t>(Row) * static_cast<std::size_t>(Pixels->w),
-                            static_cast<std::size_t>(Pixels->w) * 4);
-        if (!Pixels) {
-            SDL_FreeSurface(Sheet);
-            Fail(false);
-        }
-        if (Item.Transparent) {
-            // A colour key: the transparent colour becomes fully transparent,
-            // every other pixel fully opaque, whatever alpha the file had.
-            Uint32 Key = SDL_MapRGB(Pixels->format, Item.TransparentColor & 0xFF,
-                                    (Item.TransparentColor >> 8) & 0xFF,
-                                    (Item.TransparentColor >> 16) & 0xFF);
-            for (int Row = 0; Row < Pixels->h; ++Row) {
-                auto* Line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(Pixels->pixels) +
-                                                       Row * Pixels->pitch);
-                for (int Col = 0; Col < Pixels->w; ++Col)
-                    Line[Col] = (Line[Col] | 0xFF000000u) == (Key | 0xFF000000u)
-                                    ? 0
-                                    : Line[Col] | 0xFF000000u;
-            }
-        }
-        SDL_SetSurfaceBlendMode(Pixels, SDL_BLENDMODE_NONE);
-        SDL_Rect Place = Places[I];
-        SDL_BlitSurface(Pixels, nullptr, Sheet, &Place);
-        SDL_FreeSurface(Pixels);
-    }
-
-    auto Atlas = std::make_unique<TAtlas>();
-    Atlas->Texture = SDL_CreateTexture(Device.Renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, AtlasW, AtlasH);
-    if (!Atlas->Texture ||
-        SDL_UpdateTexture(Atlas->Texture, nullptr, Sheet->pixels, Sheet->pitch)) {
-        SDL_FreeSurface(Sheet);
-        Fail(false);
-    }
-    SDL_FreeSurface(Sheet);
-    SDL_SetTextureBlendMode(Atlas->Texture, SDL_BLENDMODE_NONE);
-
-    for (std::size_t I = 0; I < Places.size(); ++I) {
-        auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
-        Impl->Device = &Device;
-        Impl->Texture = Atlas->Texture;
-        Impl->Region = Places[I];
-        FItems.FItems[I]->FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
-    }
-    FAtlas = std::move(Atlas);
+    std::vector<const TPictureCollectionItem*> Items;
+    for (auto& Item : FItems.FItems)
+        Items.push_back(Item.get());
+    std::vector<std::unique_ptr<TDirectDrawSurface>> Surfaces = FDXDraw->MakePictureSurfaces(Items);
+    for (std::size_t I = 0; I < Surfaces.size() && I < FItems.FItems.size(); ++I)
+        FItems.FItems[I]->FSurface = std::move(Surfaces[I]);
 }
 
 } // namespace mapgame

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 using namespace mapgame;
 
@@ -147,6 +148,94 @@ TEST_F(TDrawingTest, PictureIndexOutsideTheListRaises) {
     EXPECT_TRUE(AllPixels(ReadBack(*Form->MapGame1->GetSurface()), kBlack));
 }
 
+// --- The window's output ------------------------------------------------------
+
+// The map's part of the window as last presented.
+TImage WindowPixels(const TForm& Form, const TControl& Control) {
+    TImage Image;
+    SDL_Surface* Window = SDL_GetWindowSurface(static_cast<SDL_Window*>(Form.GetHandle()));
+    if (!Window) {
+        ADD_FAILURE() << "no window surface: " << SDL_GetError();
+        return Image;
+    }
+    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Window, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!Argb) {
+        ADD_FAILURE() << "window surface not converted: " << SDL_GetError();
+        return Image;
+    }
+    Image = SolidImage(Control.GetWidth(), Control.GetHeight(), 0);
+    for (int32_t Y = 0; Y < Image.Height && Control.GetTop() + Y < Argb->h; ++Y)
+        for (int32_t X = 0; X < Image.Width && Control.GetLeft() + X < Argb->w; ++X)
+            Image.At(X, Y) = static_cast<const uint32_t*>(
+                Argb->pixels)[static_cast<std::size_t>(Control.GetTop() + Y) * (Argb->pitch / 4) +
+                              static_cast<std::size_t>(Control.GetLeft() + X)];
+    SDL_FreeSurface(Argb);
+    return Image;
+}
+
+TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
+    // Frames drawn at the places of the last one, frames that leave earlier
+    // draws showing, and a fill that clears them: the window shows the
+    // surface's contents each time, and the surface keeps what earlier
+    // passes drew.
+    Start();
+    FillMapWithPattern();
+    TMapGame& Map = *Form->MapGame1;
+    TImage Frame = ExpectedFrameAtOrigin();
+    TImage Expected = Frame;
+    struct TStep {
+        const char* Name;
+        std::function<void()> Draw;
+        std::function<void()> Expect;
+    } Steps[] = {
+        {"a frame", [&] { Map.Paint(); }, [] {}},
+        {"the same frame", [&] { Map.Paint(); }, [] {}},
+        {"a picture off the cells' places", [&] { Form->MapGame1DrawItem(8, 8, 0, 0, 2); },
+         [&] { Paste(Expected, Picture(2), 8, 8); }},
+        {"a frame over it", [&] { Map.Paint(); },
+         [&] {
+             for (int32_t Y = 0; Y < Expected.Height; Y += 32)
+                 for (int32_t X = 0; X < Expected.Width; X += 32)
+                     Paste(Expected, Picture(Map.GetItem(X / 32, Y / 32)), X, Y);
+         }},
+        {"a fill and a frame",
+         [&] {
+             Map.GetSurface()->Fill(clBlack);
+             Map.Paint();
+         },
+         [&] { Expected = Frame; }},
+        {"another frame", [&] { Map.Paint(); }, [] {}},
+    };
+    for (const TStep& Step : Steps) {
+        Step.Draw();
+        Step.Expect();
+        Map.Present();
+        EXPECT_EQ(DifferingPixels(WindowPixels(*Form, Map), Expected), 0u) << Step.Name;
+    }
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map.GetSurface()), Expected), 0u);
+    Map.Paint();
+    Map.Present();
+    EXPECT_EQ(DifferingPixels(WindowPixels(*Form, Map), Expected), 0u) << "after a read";
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(TDrawingTest, PictureSurfacesKeptPastTheStopDrawNothingAndGoSafely) {
+    Start();
+    TMapGame& Map = *Form->MapGame1;
+    const TPictureCollectionItem& Item = Form->DXImageList1->Items().GetItem(2);
+    std::vector<std::unique_ptr<TDirectDrawSurface>> Kept = Map.MakePictureSurfaces({&Item});
+    ASSERT_EQ(Kept.size(), 1u);
+    EXPECT_EQ(Kept[0]->GetWidth(), 16);
+    Map.Finalize();
+    Map.Initialize();
+    TDirectDrawSurface& Surface = *Map.GetSurface();
+    EXPECT_FALSE(Surface.Draw(0, 0, *Kept[0], TRect{0, 0, 16, 16}, false));
+    EXPECT_TRUE(AllPixels(ReadBack(Surface), kBlack));
+    Kept.clear(); // after the renderer that made it
+    EXPECT_TRUE(AllPixels(ReadBack(Surface), kBlack));
+    EXPECT_TRUE(Reports.empty());
+}
+
 // --- Start failures ----------------------------------------------------------
 
 struct TStartFailure {
@@ -202,6 +291,34 @@ INSTANTIATE_TEST_SUITE_P(
                     TStartFailure{TFault::DrawingSurface, "Surface cannot be made"},
                     TStartFailure{TFault::PictureSurface, "Surface cannot be made"}),
     FaultName);
+
+TEST_F(TDrawingTest, WithTwoStepsFailingTheEarlierStepIsReported) {
+    // The start takes its steps in order: the screen surface, the clipper,
+    // the drawing surface, the picture surfaces.
+    struct TCase {
+        TFault First, Second;
+        const char* Message;
+    };
+    for (TCase C :
+         {TCase{TFault::ClipRect, TFault::DrawingSurface, "Clipper cannot be made"},
+          TCase{TFault::RendererOutput, TFault::ClipRect, "Primary Surface cannot be made"},
+          TCase{TFault::DrawingSurface, TFault::PictureSurface, "Surface cannot be made"},
+          TCase{TFault::VideoInit, TFault::CreateRenderer, "DDraw.dll not loaded"}}) {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        SetFault(C.First, true);
+        SetFault(C.Second, true);
+        TMapGame& Map = *Form->MapGame1;
+        try {
+            Map.Initialize();
+            ADD_FAILURE() << "the start did not fail: " << C.Message;
+        } catch (const EDirectDrawError& E) {
+            EXPECT_EQ(std::string(E.what()), C.Message);
+        }
+        EXPECT_EQ(Map.GetSurface(), nullptr) << C.Message;
+        EXPECT_FALSE(Map.GetInitialized()) << C.Message;
+    }
+}
 
 TEST(TDrawingControlTest, NotOnAFormRaisesFormNotFound) {
     ClearFaults();

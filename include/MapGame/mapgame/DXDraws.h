@@ -17,6 +17,7 @@
 namespace mapgame {
 
 class TDXImageList;
+class TPictureCollectionItem;
 
 // An error of the drawing system's start ("%s cannot be made" and so on).
 // Each failure is written to standard error with SDL's reason; a step that
@@ -58,9 +59,6 @@ public:
     // Returns false when it cannot be read.
     bool ReadPixels(std::vector<uint32_t>& Pixels) const;
 
-    TImpl& Impl() { return *FImpl; }
-    const TImpl& Impl() const { return *FImpl; }
-
 private:
     std::unique_ptr<TImpl> FImpl;
 };
@@ -97,6 +95,20 @@ struct TDXDrawDisplay {
 
 class TDXDraw : public TControl {
 public:
+    // Something that keeps surfaces made on this control (a picture list):
+    // told to build them whenever the drawing system starts or restores its
+    // surfaces, to free them when it stops, and that the control is gone.
+    class TSurfaceClient {
+    public:
+        // Raises EDirectDrawError when the surfaces cannot be made.
+        virtual void BuildSurfaces() = 0;
+        virtual void FreeSurfaces() = 0;
+        virtual void DXDrawDestroyed() = 0;
+
+    protected:
+        ~TSurfaceClient() = default;
+    };
+
     explicit TDXDraw(TComponent* AOwner);
     ~TDXDraw() override;
 
@@ -153,24 +165,28 @@ public:
     // Presents the current drawing surface (the base control's paint).
     void Paint() override;
 
-    struct TImpl;
-    TImpl& Impl() { return *FImpl; }
+    // Registers a client; attaching twice counts once.
+    void AttachClient(TSurfaceClient* Client);
+    void DetachClient(TSurfaceClient* Client);
+    // One surface per item's picture, all on one shared sheet, so drawing
+    // many of them stays one batch. Only while the drawing system runs.
+    // Raises EDirectDrawError "Surface cannot be made" on failure.
+    std::vector<std::unique_ptr<TDirectDrawSurface>>
+    MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& Items);
 
 protected:
     void Resize() override;
     void FormNotification(TFormNotice Notice) override;
 
 private:
-    friend class TDXImageList;
+    struct TImpl;
     void DoPresent(bool Wait);
     void MakeSurface();
     bool Restore();
-    void Attach(TDXImageList* List);
-    void Detach(TDXImageList* List);
 
     std::unique_ptr<TImpl> FImpl;
     std::unique_ptr<TDirectDrawSurface> FSurface;
-    std::vector<TDXImageList*> FImageLists;
+    std::vector<TSurfaceClient*> FClients;
     bool FInitialized = false;
     bool FBusy = false; // starting, stopping or restoring
     bool FSurfacesLost = false;
@@ -258,8 +274,8 @@ private:
 // A list of pictures drawn on a TDXDraw. Once attached, it builds one
 // surface per picture whenever that control's drawing system starts or
 // restores its surfaces, and frees them when it stops. All pictures of a
-// list share one texture, so drawing many of them stays one batch.
-class TDXImageList : public TComponent {
+// list share one sheet, so drawing many of them stays one batch.
+class TDXImageList : public TComponent, private TDXDraw::TSurfaceClient {
 public:
     explicit TDXImageList(TComponent* AOwner);
     ~TDXImageList() override;
@@ -269,15 +285,13 @@ public:
     TPictureCollection& Items() { return FItems; }
 
 private:
-    friend class TDXDraw;
     // Builds the picture surfaces; raises "Surface cannot be made".
-    void BuildSurfaces();
-    void FreeSurfaces();
+    void BuildSurfaces() override;
+    void FreeSurfaces() override;
+    void DXDrawDestroyed() override;
 
     TDXDraw* FDXDraw = nullptr;
     TPictureCollection FItems;
-    struct TAtlas;
-    std::unique_ptr<TAtlas> FAtlas;
 };
 
 } // namespace mapgame

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Scrolling figures under a private Xvfb: the program against its peers.
+
+In one run, at 536 x 348 and at 1920 x 1080, round after round, for
+build-bench/mapgame, the SFML peer (bench/SfmlPeer.cpp) and the floor program
+(a texture of the window's size presented every refresh):
+  - CPU while scrolling, arrow keys held in turn with xdotool (Right and Left
+    0.33 s each at 536 x 348; Down and Up 0.1 s each at 1920 x 1080, where the
+    40-cell map is narrower than the view), share of one core from utime +
+    stime of /proc/PID/stat; the median of the rounds;
+  - pacing, at 536 x 348 for the program and the peer: the times at which
+    each step became visible (bench/StepProbe.cpp polls the window through
+    shared memory) while Right is held; the spread (standard deviation) and
+    the longest of the intervals between steps.
+
+Writes the figures as JSON (--out) and prints them. Progress on stderr.
+"""
+
+import argparse
+import json
+import os
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def progress(text):
+    print("  " + text, file=sys.stderr, flush=True)
+
+
+def start_xvfb(screen):
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or xvfb.poll() is not None:
+            raise RuntimeError("Xvfb did not start")
+        ready, _, _ = select.select([read_end], [], [], left)
+        if ready:
+            chunk = os.read(read_end, 64)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def run(argv, env, timeout=5):
+    return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=timeout)
+
+
+def find_window(name, env):
+    out = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % name], env).stdout.split()
+    return out[0].decode() if out else None
+
+
+class Program:
+    def __init__(self, key, argv, name, size, env):
+        self.key, self.size, self.env = key, size, env
+        self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        t0 = time.monotonic()
+        self.window = None
+        while self.window is None:
+            if time.monotonic() - t0 > 20 or self.proc.poll() is not None:
+                self.stop()
+                raise RuntimeError("%s showed no window" % key)
+            self.window = find_window(name, env)
+            time.sleep(0.05)
+        w, h = size
+        run(["xdotool", "windowsize", self.window, str(w), str(h)], env)
+        time.sleep(1.5)  # let start-up and the resize settle
+
+    def hold(self, keys, hold_seconds, seconds):
+        """Holds keys in turn for hold_seconds each, for seconds in all."""
+        end = time.monotonic() + seconds
+        turn = 0
+        while time.monotonic() < end:
+            key = keys[turn % len(keys)]
+            turn += 1
+            run(["xdotool", "keydown", "--window", self.window, key], self.env)
+            time.sleep(min(hold_seconds, max(0.0, end - time.monotonic())))
+            run(["xdotool", "keyup", "--window", self.window, key], self.env)
+
+    def scroll_cpu(self, keys, hold_seconds, seconds):
+        before = cpu_seconds(self.proc.pid)
+        t0 = time.monotonic()
+        self.hold(keys, hold_seconds, seconds)
+        elapsed = time.monotonic() - t0
+        return 100.0 * (cpu_seconds(self.proc.pid) - before) / elapsed
+
+    def steps(self, probe, seconds):
+        """Step intervals in ms while Right is held (the first one left out)."""
+        run(["xdotool", "keydown", "--window", self.window, "Left"], self.env)
+        time.sleep(0.5)  # to the left end, so holding Right keeps moving
+        run(["xdotool", "keyup", "--window", self.window, "Left"], self.env)
+        time.sleep(0.2)
+        watcher = subprocess.Popen([probe, self.window, str(seconds + 0.3)], env=self.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        time.sleep(0.1)
+        run(["xdotool", "keydown", "--window", self.window, "Right"], self.env)
+        time.sleep(seconds)
+        run(["xdotool", "keyup", "--window", self.window, "Right"], self.env)
+        out, _ = watcher.communicate(timeout=seconds + 10)
+        times = [float(t) for t in out.split()]
+        return [b - a for a, b in zip(times, times[1:])][1:]
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(15)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--peer", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--assets", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--seconds", type=float, default=2.6)
+    args = parser.parse_args()
+
+    sizes = {"536x348": ((536, 348), ["Right", "Left"], 0.33),
+             "1920x1080": ((1920, 1080), ["Down", "Up"], 0.1)}
+    xvfb, display = start_xvfb("1920x1200x24")
+    results = {"scroll_cpu": {}, "pacing": {}}
+    try:
+        env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+        for label, (size, keys, hold) in sizes.items():
+            w, h = size
+            programs = (("mapgame", [args.program], "Form1"),
+                        ("peer", [args.peer, args.assets, str(w), str(h)], "Peer"),
+                        ("floor", [args.floor, str(w), str(h)], "Floor"))
+            figures = {key: [] for key, _, _ in programs}
+            for r in range(args.rounds):
+                for key, argv, name in programs:
+                    progress("scrolling at %s, round %d of %d: %s" % (label, r + 1, args.rounds, key))
+                    p = Program(key, argv, name, size, env)
+                    try:
+                        figures[key].append(p.scroll_cpu(keys, hold, args.seconds))
+                    finally:
+                        p.stop()
+            results["scroll_cpu"][label] = figures
+        for key, argv, name in (("mapgame", [args.program], "Form1"),
+                                ("peer", [args.peer, args.assets], "Peer")):
+            progress("pacing: %s" % key)
+            intervals = []
+            for _ in range(args.rounds):
+                p = Program(key, argv, name, (536, 348), env)
+                try:
+                    intervals += p.steps(args.probe, 0.33)
+                finally:
+                    p.stop()
+            results["pacing"][key] = intervals
+    finally:
+        xvfb.terminate()
+        try:
+            xvfb.wait(10)
+        except subprocess.TimeoutExpired:
+            xvfb.kill()
+            xvfb.wait()
+
+    with open(args.out, "w") as f:
+        json.dump(results, f, indent=1)
+    for label, figures in results["scroll_cpu"].items():
+        print("scrolling at %s: %s" % (label, ", ".join(
+            "%s %s %%" % (k, ["%.1f" % c for c in v]) for k, v in figures.items())))
+    for key, intervals in results["pacing"].items():
+        if len(intervals) > 1:
+            print("pacing %s: %d steps, median %.1f ms, spread %.2f ms, longest %.1f ms" % (
+                key, len(intervals), statistics.median(intervals), statistics.pstdev(intervals),
+                max(intervals)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,532 @@
+#include "RenderDevice.h"
+
+#include "Faults.h"
+#include "NativeWindow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace mapgame {
+
+namespace {
+
+constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+
+void SetDrawColor(SDL_Renderer* R, TColor Color) {
+    SDL_SetRenderDrawColor(R, Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, 0xFF);
+}
+
+} // namespace
+
+// --- TFramePacer -----------------------------------------------------------
+
+void TFramePacer::WaitForRefresh() {
+    Clock::time_point Now = Clock::now();
+    if (!FStarted) {
+        FStarted = true;
+        FPhase = Now;
+    }
+    auto Elapsed = Now - FPhase;
+    auto Refreshes = Elapsed / FPeriod + 1;
+    std::this_thread::sleep_until(FPhase + Refreshes * FPeriod);
+}
+
+// --- TSheet ----------------------------------------------------------------
+
+TSheet::TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height)
+    : FDevice(Device), FTexture(Texture), FWidth(Width), FHeight(Height) {
+    FDevice->AddSheet(*this);
+}
+
+TSheet::~TSheet() {
+    if (FDevice) FDevice->ForgetSheet(*this);
+    if (FTexture) SDL_DestroyTexture(FTexture);
+}
+
+// --- TRenderDevice: start and stop -----------------------------------------
+
+TRenderDevice::~TRenderDevice() {
+    Close();
+}
+
+TDeviceResult TRenderDevice::Fail(TDeviceStep Step, bool Injected) {
+    return TDeviceResult{Step, Injected ? "failure injected by a test" : SDL_GetError()};
+}
+
+TDeviceResult TRenderDevice::StartVideo() {
+    if (FVideoStarted) return {};
+    bool Injected = FaultActive(TFault::VideoInit);
+    if (Injected || !mapgame::StartVideo()) return Fail(TDeviceStep::Video, Injected);
+    FVideoStarted = true;
+    return {};
+}
+
+TDeviceResult TRenderDevice::Open(SDL_Window* Window) {
+    bool Injected = FaultActive(TFault::CreateRenderer);
+    if (!Injected) {
+        FRenderer =
+            SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!FRenderer) FRenderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    FCurrentTarget = nullptr;
+    if (!FRenderer) return Fail(TDeviceStep::Renderer, Injected);
+
+    SDL_RendererInfo Info{};
+    Injected = FaultActive(TFault::TargetTextures);
+    if (Injected || SDL_GetRendererInfo(FRenderer, &Info) != 0 ||
+        !(Info.flags & SDL_RENDERER_TARGETTEXTURE))
+        return Fail(TDeviceStep::TargetTextures, Injected);
+
+    int OutW = 0, OutH = 0;
+    Injected = FaultActive(TFault::RendererOutput);
+    if (Injected || SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH) != 0)
+        return Fail(TDeviceStep::Output, Injected);
+
+    // Presents wait for the refresh in the driver only where it really does
+    // so (an OpenGL swap interval it accepts); elsewhere the pacer sleeps to
+    // the display's rate.
+    FDriverWaits = false;
+    std::string Name = Info.name ? Info.name : "";
+    if (Name.rfind("opengl", 0) == 0 && SDL_RenderSetVSync(FRenderer, 1) == 0 &&
+        SDL_GL_GetSwapInterval() > 0)
+        FDriverWaits = true;
+    else
+        SDL_RenderSetVSync(FRenderer, 0);
+    FVSyncOn = FDriverWaits;
+    FFastWaitingPresents = 0;
+    SDL_DisplayMode Mode{};
+    int Display = SDL_GetWindowDisplayIndex(Window);
+    FPacer.SetRate(
+        Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 ? Mode.refresh_rate : 0);
+    return {};
+}
+
+void TRenderDevice::Close() {
+    DropSurface();
+    for (TSheet* Sheet : FSheets)
+        Sheet->Orphan();
+    FSheets.clear();
+    if (FRenderer) SDL_DestroyRenderer(FRenderer);
+    FRenderer = nullptr;
+    FCurrentTarget = nullptr;
+    if (FVideoStarted) mapgame::StopVideo();
+    FVideoStarted = false;
+}
+
+bool TRenderDevice::SetTarget(SDL_Texture* Texture) {
+    if (Texture == FCurrentTarget) return true;
+    if (SDL_SetRenderTarget(FRenderer, Texture) != 0) return false;
+    FCurrentTarget = Texture;
+    return true;
+}
+
+// --- The drawing surface ---------------------------------------------------
+
+void TRenderDevice::DropSurface() {
+    FPending.clear();
+    FDone.clear();
+    FHistory.clear();
+    FHistoryLost = false;
+    if (FTarget) {
+        if (FCurrentTarget == FTarget) SetTarget(nullptr);
+        SDL_DestroyTexture(FTarget);
+    }
+    FTarget = nullptr;
+    FSurfaceW = FSurfaceH = 0;
+    FDirect = true;
+    FLost = false;
+    FBase = clBlack;
+}
+
+TDeviceResult TRenderDevice::MakeSurface(const SDL_Rect& Control, TColor Around) {
+    DropSurface();
+    int W = std::max(Control.w, 1), H = std::max(Control.h, 1);
+
+    // Output outside the control shows Around; output within it is clipped
+    // to the control's visible part.
+    SetTarget(nullptr);
+    SDL_RenderSetClipRect(FRenderer, nullptr);
+    SetDrawColor(FRenderer, Around);
+    SDL_RenderClear(FRenderer);
+    SDL_Rect Clip{Control.x, Control.y, W, H};
+    bool Injected = FaultActive(TFault::ClipRect);
+    if (Injected || SDL_RenderSetClipRect(FRenderer, &Clip) != 0)
+        return Fail(TDeviceStep::Clipper, Injected);
+
+    // The surface gets a texture only when a frame cannot be drawn straight
+    // into the window, but it must be able to get one.
+    Injected = FaultActive(TFault::DrawingSurface);
+    SDL_RendererInfo Info{};
+    if (Injected || SDL_GetRendererInfo(FRenderer, &Info) != 0)
+        return Fail(TDeviceStep::Surface, Injected);
+    if ((Info.max_texture_width > 0 && W > Info.max_texture_width) ||
+        (Info.max_texture_height > 0 && H > Info.max_texture_height)) {
+        SDL_SetError("Texture dimensions are limited to %dx%d", Info.max_texture_width,
+                     Info.max_texture_height);
+        return Fail(TDeviceStep::Surface, false);
+    }
+    FSurfaceW = W;
+    FSurfaceH = H;
+    // Room for a frame of one draw per 16 x 16 pixels, so that recording a
+    // frame allocates nothing during a paint; larger frames grow the lists.
+    const std::size_t Draws =
+        std::min(static_cast<std::size_t>(W / 16 + 2) * static_cast<std::size_t>(H / 16 + 2) + 1,
+                 ReservedDraws);
+    FPending.reserve(Draws);
+    FDone.reserve(Draws);
+    FHistory.reserve(Draws);
+    FScratch.reserve(Draws);
+    if (FVertices.capacity() < BatchQuads * 4) FVertices.reserve(BatchQuads * 4);
+    if (FIndices.capacity() < BatchQuads * 6) FIndices.reserve(BatchQuads * 6);
+    FChanged = true; // black, and not yet shown
+    FScreenStale = true;
+    return {};
+}
+
+void TRenderDevice::Fill(TColor Color) {
+    if (!HasSurface()) return;
+    // A whole fill hides every draw recorded before it.
+    FPending.clear();
+    TDrawOp Op;
+    Op.Dst = SDL_Rect{0, 0, FSurfaceW, FSurfaceH};
+    Op.Color = Color;
+    FPending.push_back(Op);
+}
+
+void TRenderDevice::FillRect(const SDL_Rect& Dst, TColor Color) {
+    if (!HasSurface() || Dst.w <= 0 || Dst.h <= 0) return;
+    TDrawOp Op;
+    Op.Dst = Dst;
+    Op.Color = Color;
+    if (WholeFill(Op)) return Fill(Color);
+    if (FPending.size() >= MaxPending) Realize();
+    FPending.push_back(Op);
+}
+
+void TRenderDevice::Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst,
+                         bool Blend) {
+    if (!HasSurface() || !Source.Texture()) return;
+    TDrawOp Op;
+    Op.Source = &Source;
+    Op.Src = Src;
+    Op.Dst = Dst;
+    Op.Blend = Blend;
+    if (FPending.size() >= MaxPending) Realize();
+    FPending.push_back(Op);
+}
+
+void TRenderDevice::Remember(const std::vector<TDrawOp>& Ops, bool Replace) {
+    if (Replace) {
+        FHistory.clear();
+        FHistoryLost = false;
+    }
+    std::size_t First = !Ops.empty() && WholeFill(Ops.front()) ? 1 : 0;
+    if (FHistoryLost || FHistory.size() + (Ops.size() - First) > MaxHistory) {
+        FHistory.clear();
+        FHistoryLost = true;
+        return;
+    }
+    for (std::size_t I = First; I < Ops.size(); ++I)
+        FHistory.push_back(Ops[I].Dst);
+}
+
+namespace {
+bool RectLess(const SDL_Rect& A, const SDL_Rect& B) {
+    if (A.y != B.y) return A.y < B.y;
+    if (A.x != B.x) return A.x < B.x;
+    if (A.w != B.w) return A.w < B.w;
+    return A.h < B.h;
+}
+} // namespace
+
+bool TRenderDevice::Covers(const std::vector<TDrawOp>& Frame) {
+    if (FHistoryLost) return false;
+    // Most often the frame draws at the very places of the last one.
+    if (FHistory.size() == Frame.size()) {
+        bool Same = true;
+        for (std::size_t I = 0; Same && I < Frame.size(); ++I)
+            Same = !Frame[I].Blend && SDL_RectEquals(&Frame[I].Dst, &FHistory[I]);
+        if (Same) return true;
+    }
+    FScratch.clear();
+    for (const TDrawOp& Op : Frame)
+        if (!Op.Blend) FScratch.push_back(Op.Dst);
+    std::sort(FScratch.begin(), FScratch.end(), RectLess);
+    for (const SDL_Rect& Place : FHistory)
+        if (!std::binary_search(FScratch.begin(), FScratch.end(), Place, RectLess)) return false;
+    return true;
+}
+
+void TRenderDevice::RunOps(const std::vector<TDrawOp>& Ops) {
+    SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+    for (const TDrawOp& Op : Ops) {
+        if (!Op.Source) {
+            SetDrawColor(FRenderer, Op.Color);
+            SDL_RenderFillRect(FRenderer, &Op.Dst);
+            continue;
+        }
+        SDL_Texture* Texture = Op.Source->Texture();
+        SDL_BlendMode Mode = Op.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
+        if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
+            SDL_SetTextureBlendMode(Texture, Mode);
+        SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst); // a failed copy is not reported
+    }
+}
+
+bool TRenderDevice::Materialize() {
+    if (!FDirect) return FTarget != nullptr;
+    if (FLost) return false;
+    SDL_Texture* T =
+        SDL_CreateTexture(FRenderer, kPixelFormat, SDL_TEXTUREACCESS_TARGET, FSurfaceW, FSurfaceH);
+    if (!T) {
+        FLost = true;
+        return false;
+    }
+    SDL_SetTextureBlendMode(T, SDL_BLENDMODE_NONE);
+    FTarget = T;
+    FDirect = false;
+    if (!SetTarget(FTarget)) {
+        FLost = true;
+        return false;
+    }
+    SetDrawColor(FRenderer, FBase);
+    SDL_RenderClear(FRenderer);
+    RunOps(FDone);
+    return true;
+}
+
+void TRenderDevice::Realize() {
+    if (FPending.empty()) return;
+    if (FPending == FDone) {
+        FPending.clear();
+        return;
+    }
+    FChanged = true;
+    const bool Cleared = WholeFill(FPending.front());
+    if (Cleared || Covers(FPending)) {
+        // The frame alone shows the surface's contents: no texture needed.
+        if (Cleared) FBase = FPending.front().Color;
+        if (FTarget) {
+            if (FCurrentTarget == FTarget) SetTarget(nullptr);
+            SDL_DestroyTexture(FTarget);
+            FTarget = nullptr;
+        }
+        FDirect = true;
+        FLost = false;
+        Remember(FPending, true);
+    } else {
+        if (Materialize() && SetTarget(FTarget)) RunOps(FPending);
+        Remember(FPending, false);
+    }
+    // Copied, not swapped: both lists keep their room, so steady frames
+    // allocate nothing.
+    FDone.assign(FPending.begin(), FPending.end());
+    FPending.clear();
+}
+
+void TRenderDevice::ForgetSheet(const TSheet& Sheet) {
+    // The surface keeps what was drawn from the sheet.
+    auto Uses = [&](const std::vector<TDrawOp>& Ops) {
+        return std::any_of(Ops.begin(), Ops.end(),
+                           [&](const TDrawOp& Op) { return Op.Source == &Sheet; });
+    };
+    if (Uses(FPending)) Realize();
+    if (FDirect && Uses(FDone)) Materialize();
+    if (!FDirect) FDone.clear();
+    FSheets.erase(std::remove(FSheets.begin(), FSheets.end(), &Sheet), FSheets.end());
+}
+
+bool TRenderDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
+    if (!HasSurface()) return false;
+    Realize();
+    if (!Materialize() || !SetTarget(FTarget)) return false;
+    SDL_Rect Whole{0, 0, FSurfaceW, FSurfaceH};
+    Pixels.assign(static_cast<std::size_t>(FSurfaceW) * static_cast<std::size_t>(FSurfaceH), 0);
+    return SDL_RenderReadPixels(FRenderer, &Whole, kPixelFormat, Pixels.data(), FSurfaceW * 4) == 0;
+}
+
+void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) {
+    std::size_t I = 0;
+    while (I < Ops.size()) {
+        const TDrawOp& First = Ops[I];
+        if (WholeFill(First) && I == 0) {
+            ++I; // already the base colour
+            continue;
+        }
+        if (!First.Source) {
+            SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+            SetDrawColor(FRenderer, First.Color);
+            SDL_Rect Dst{First.Dst.x + DX, First.Dst.y + DY, First.Dst.w, First.Dst.h};
+            SDL_RenderFillRect(FRenderer, &Dst);
+            ++I;
+            continue;
+        }
+        // One batch: the following copies from the same sheet, blended alike.
+        const TSheet* Sheet = First.Source;
+        SDL_Texture* Texture = Sheet->Texture();
+        SDL_BlendMode Mode = First.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
+        if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
+            SDL_SetTextureBlendMode(Texture, Mode);
+        const float SW = static_cast<float>(Sheet->Width()),
+                    SH = static_cast<float>(Sheet->Height());
+        FVertices.clear();
+        FIndices.clear();
+        for (; I < Ops.size() && Ops[I].Source == Sheet && Ops[I].Blend == First.Blend &&
+               FVertices.size() < BatchQuads * 4;
+             ++I) {
+            const TDrawOp& Op = Ops[I];
+            const float X0 = static_cast<float>(Op.Dst.x + DX),
+                        Y0 = static_cast<float>(Op.Dst.y + DY);
+            const float X1 = X0 + static_cast<float>(Op.Dst.w),
+                        Y1 = Y0 + static_cast<float>(Op.Dst.h);
+            const float U0 = static_cast<float>(Op.Src.x) / SW,
+                        V0 = static_cast<float>(Op.Src.y) / SH;
+            const float U1 = static_cast<float>(Op.Src.x + Op.Src.w) / SW,
+                        V1 = static_cast<float>(Op.Src.y + Op.Src.h) / SH;
+            const SDL_Color White{255, 255, 255, 255};
+            const int Base = static_cast<int>(FVertices.size());
+            FVertices.push_back(SDL_Vertex{{X0, Y0}, White, {U0, V0}});
+            FVertices.push_back(SDL_Vertex{{X1, Y0}, White, {U1, V0}});
+            FVertices.push_back(SDL_Vertex{{X1, Y1}, White, {U1, V1}});
+            FVertices.push_back(SDL_Vertex{{X0, Y1}, White, {U0, V1}});
+            for (int K : {0, 1, 2, 0, 2, 3})
+                FIndices.push_back(Base + K);
+        }
+        SDL_RenderGeometry(FRenderer, Texture, FVertices.data(), static_cast<int>(FVertices.size()),
+                           FIndices.data(), static_cast<int>(FIndices.size()));
+    }
+}
+
+void TRenderDevice::Present(bool Wait, const SDL_Rect& Control, TColor Around) {
+    if (!HasSurface()) return;
+    Realize();
+    // Presenting what the window already shows would show nothing new.
+    bool Show = (FChanged || FScreenStale) && !FLost;
+    bool DriverWait = Wait && Show && FDriverWaits;
+    if (Wait && !DriverWait) FPacer.WaitForRefresh();
+    if (!Show) return;
+    if (DriverWait != FVSyncOn) {
+        SDL_RenderSetVSync(FRenderer, DriverWait ? 1 : 0);
+        FVSyncOn = DriverWait;
+    }
+    if (!SetTarget(nullptr)) return;
+    // Centred in the control; the surface has the control's size.
+    SDL_Rect Dst{Control.x + (Control.w - FSurfaceW) / 2, Control.y + (Control.h - FSurfaceH) / 2,
+                 FSurfaceW, FSurfaceH};
+    int OutW = 0, OutH = 0;
+    SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
+    const bool FillsWindow =
+        !(Dst.x > 0 || Dst.y > 0 || Dst.x + Dst.w < OutW || Dst.y + Dst.h < OutH);
+    if (!FillsWindow) {
+        // Around a control that does not fill the window: its colour.
+        SDL_RenderSetClipRect(FRenderer, nullptr);
+        SetDrawColor(FRenderer, Around);
+        SDL_RenderClear(FRenderer);
+        SDL_Rect Clip{Control.x, Control.y, std::max(Control.w, 1), std::max(Control.h, 1)};
+        SDL_RenderSetClipRect(FRenderer, &Clip);
+    }
+    auto Start = std::chrono::steady_clock::now();
+    if (FDirect) {
+        SetDrawColor(FRenderer, FBase);
+        if (FillsWindow) {
+            SDL_RenderClear(FRenderer);
+        } else {
+            SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(FRenderer, &Dst);
+        }
+        DrawDirect(FDone, Dst.x, Dst.y);
+    } else {
+        SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
+    }
+    SDL_RenderPresent(FRenderer);
+    FChanged = false;
+    FScreenStale = false;
+    if (DriverWait) {
+        // Measured, not assumed: a driver whose waiting presents keep
+        // returning at once does not wait, and the pacer takes over.
+        auto Took = std::chrono::steady_clock::now() - Start;
+        FFastWaitingPresents = Took < std::chrono::milliseconds(2) ? FFastWaitingPresents + 1 : 0;
+        if (FFastWaitingPresents >= 30) {
+            FDriverWaits = false;
+            SDL_RenderSetVSync(FRenderer, 0);
+            FVSyncOn = false;
+        }
+    }
+}
+
+// --- Picture sheets --------------------------------------------------------
+
+TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Pictures,
+                                       std::shared_ptr<TSheet>& Sheet,
+                                       std::vector<SDL_Rect>& Places) {
+    Sheet.reset();
+    Places.clear();
+    if (FaultActive(TFault::PictureSurface)) return Fail(TDeviceStep::Surface, true);
+
+    // Shelf packing: pictures left to right, a new row past the width limit.
+    SDL_RendererInfo Info{};
+    SDL_GetRendererInfo(FRenderer, &Info);
+    int Limit = Info.max_texture_width > 0 ? Info.max_texture_width : 2048;
+    Limit = std::min(Limit, 2048);
+    int X = 0, Y = 0, RowHeight = 0, SheetW = 1, SheetH = 1;
+    for (const TSheetPicture& P : Pictures) {
+        if (X > 0 && X + P.Width > Limit) {
+            X = 0;
+            Y += RowHeight;
+            RowHeight = 0;
+        }
+        Places.push_back(SDL_Rect{X, Y, P.Width, P.Height});
+        X += P.Width;
+        RowHeight = std::max(RowHeight, P.Height);
+        SheetW = std::max(SheetW, X);
+        SheetH = std::max(SheetH, Y + RowHeight);
+    }
+
+    SDL_Surface* Pixels = SDL_CreateRGBSurfaceWithFormat(0, SheetW, SheetH, 32, kPixelFormat);
+    if (!Pixels) return Fail(TDeviceStep::Surface, false);
+    SDL_FillRect(Pixels, nullptr, 0);
+    for (std::size_t I = 0; I < Pictures.size(); ++I) {
+        const TSheetPicture& P = Pictures[I];
+        if (!P.Pixels || P.Width <= 0 || P.Height <= 0) continue;
+        // Read as XRGB and converted: every pixel put on the sheet is fully
+        // opaque, whatever alpha the file had. A colour key leaves the key
+        // colour out, fully transparent on the cleared sheet.
+        SDL_Surface* View =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(P.Pixels), P.Width, P.Height,
+                                               32, P.Width * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* Picture = View ? SDL_ConvertSurfaceFormat(View, kPixelFormat, 0) : nullptr;
+        if (View) SDL_FreeSurface(View);
+        if (!Picture) {
+            SDL_FreeSurface(Pixels);
+            return Fail(TDeviceStep::Surface, false);
+        }
+        SDL_SetSurfaceBlendMode(Picture, SDL_BLENDMODE_NONE);
+        if (P.Keyed)
+            SDL_SetColorKey(Picture, SDL_TRUE,
+                            SDL_MapRGB(Picture->format, P.Key & 0xFF, (P.Key >> 8) & 0xFF,
+                                       (P.Key >> 16) & 0xFF));
+        SDL_Rect Place = Places[I];
+        int Blitted = SDL_BlitSurface(Picture, nullptr, Pixels, &Place);
+        SDL_FreeSurface(Picture);
+        if (Blitted != 0) {
+            SDL_FreeSurface(Pixels);
+            return Fail(TDeviceStep::Surface, false);
+        }
+    }
+
+    SDL_Texture* Texture =
+        SDL_CreateTexture(FRenderer, kPixelFormat, SDL_TEXTUREACCESS_STATIC, SheetW, SheetH);
+    if (!Texture || SDL_UpdateTexture(Texture, nullptr, Pixels->pixels, Pixels->pitch) != 0) {
+        TDeviceResult Failed = Fail(TDeviceStep::Surface, false);
+        if (Texture) SDL_DestroyTexture(Texture);
+        SDL_FreeSurface(Pixels);
+        return Failed;
+    }
+    SDL_FreeSurface(Pixels);
+    SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
+    Sheet = std::make_shared<TSheet>(this, Texture, SheetW, SheetH);
+    return {};
+}
+
+} // namespace mapgame
