@@ -62,7 +62,7 @@ TEST_F(TMessageBoxTest, AnErrorIsShownInAnErrorBoxOverTheMainWindow) {
         GRequests.clear();
         if (C.MainWindow) {
             TForm* Form = App.CreateForm<TForm>();
-            Form->SetBounds(0, 0, 200, 100);
+            Form->SetBounds(100, 100, 600, 400); // on the screen, with room for the box
             Form->Show();
         }
         App.HandleException(Exception(C.Raised));
