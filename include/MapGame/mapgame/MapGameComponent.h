@@ -144,10 +144,10 @@ public:
     // A press reports its cell twice when the bounded-map test lets it
     // through (once, unchecked, otherwise), and the base handlers
     // (OnMouseDown, OnMouseUp) never fire. A MouseSelect handler may destroy
-    // the map or its form; the second report is then left out. Two presses on one pixel look
-    // the same to MouseSelect, so an owner that acts once per press on the
-    // drawn cell overrides MouseDown in a class of its own and asks
-    // PaintedCellAt(X, Y, ...) there:
+    // the map or its form; the second report is then left out. Two presses
+    // on one pixel look the same to MouseSelect, so an owner that acts once
+    // per press on the drawn cell overrides MouseDown in a class of its own
+    // and asks PaintedCellAt(X, Y, ...) there:
     //
     //     class TEditorMap : public TMapGame {
     //     public:
