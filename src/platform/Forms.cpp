@@ -92,8 +92,16 @@ void TForm::HandleNeeded() {
     Uint32 Flags = SDL_WINDOW_HIDDEN | (FSizeable ? SDL_WINDOW_RESIZABLE : 0);
     // Made ready for OpenGL where the system has it, so that a renderer
     // started on the window later need not replace it with another one.
+    // Not on Windows: its renderer is Direct3D, and a window made ready for
+    // OpenGL is repainted there after every Direct3D present (seen under
+    // Wine), each repaint asking for another present.
+#ifdef _WIN32
+    const Uint32 OpenGL = 0;
+#else
+    const Uint32 OpenGL = SDL_WINDOW_OPENGL;
+#endif
     FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
-                               std::max(GetHeight(), 1), Flags | SDL_WINDOW_OPENGL);
+                               std::max(GetHeight(), 1), Flags | OpenGL);
     if (!FWindow)
         FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
                                    std::max(GetHeight(), 1), Flags);
