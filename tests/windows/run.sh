@@ -10,6 +10,7 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" g++-mingw-w64-x86-64 wine64 googletest dpkg-dev \
     xvfb xdotool x11-utils imagemagick python3
 
+quietly() { "$@" >/dev/null; }
 timed() {
     local what=$1 started=$SECONDS
     shift
@@ -17,7 +18,7 @@ timed() {
     echo "windows: $what took $((SECONDS - started)) s"
 }
 timed "SDL2 for mingw-w64" scripts/sdl-from-source.sh mingw build-windows/sdl2
-timed "configuring" cmake --preset windows >/dev/null
+timed "configuring" quietly cmake --preset windows
 timed "building" cmake --build build-windows -j2
 status=0
 timed "testing under Wine" ctest --test-dir build-windows --output-on-failure -j2 "$@" || status=$?
