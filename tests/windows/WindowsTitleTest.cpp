@@ -1,12 +1,14 @@
 // The application's title on Windows: the rule on Windows paths (either
 // separator, a drive, names in UTF-8), and the title taken from the running
 // program's file.
-#include "platform/Forms.h"
+#include <mapgame/Forms.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+using namespace mapgame;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Debian's wine64 in the tests' own Wine prefix:
 #   tests/windows/wine.sh [--exec] PROGRAM.exe [ARGUMENTS...]
-# The prefix is $WINEPREFIX, else build-windows/wine. It is made on first use
+# The prefix is $WINEPREFIX, else build-windows-test/wine. It is made on first use
 # (10 to 20 s), once even when several tests start together. Wine's own
 # messages are off; the program's status is this script's status.
 #
@@ -13,7 +13,7 @@
 # output not collected), for drivers that wait for the process.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build-windows/wine}"
+export WINEPREFIX="${WINEPREFIX:-$root/build-windows-test/wine}"
 export WINEDEBUG=-all
 # No offer to install Wine's .NET and HTML engines, no menu entries written
 # for the desktop outside the prefix.
