@@ -28,5 +28,5 @@ status=0
 timed "testing under Wine" ctest --test-dir build-windows-test --output-on-failure -j2 "$@" ||
     status=$?
 # What is left of the prefix's Wine session ends with the stage.
-WINEPREFIX="$PWD/build-windows-test/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+WINEPREFIX="$PWD/build-windows-test/wine" tests/windows/wine.sh --end
 exit "$status"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Debian's wine64 in the tests' own Wine prefix:
 #   tests/windows/wine.sh [--exec] PROGRAM.exe [ARGUMENTS...]
+#   tests/windows/wine.sh --end    ends the prefix's Wine session, if any
 # The prefix is $WINEPREFIX, else build-windows-test/wine. It is made on first use
 # (10 to 20 s), once even when several tests start together. Wine's own
 # messages are off; the program's status is this script's status.
@@ -21,6 +22,11 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wine" ] || { echo "$0: $wine is missing (apt-get install wine64)" >&2; exit 127; }
+if [ "${1:-}" = "--end" ]; then
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    exit 0
+fi
 direct=false
 if [ "${1:-}" = "--exec" ]; then
     direct=true

@@ -2,11 +2,12 @@
 manager), driven with xdotool, the screen read back; the real-window checks
 of the Linux program. Run as
 
-    wine_window.py --program build-windows/mapgame.exe
+    wine_window.py --program build-windows-test/mapgame.exe
 
 with PYTHONPATH naming the folder of windowlib.py, and WINEPREFIX the tests'
-Wine prefix (wine.sh makes it on first use). Each check ends the prefix's
-Wine session, so the next one starts afresh on its own display.
+Wine prefix (wine.sh's default without it; wine.sh makes it on first use).
+Each check ends the prefix's Wine session, so the next one starts afresh on
+its own display.
 """
 
 import functools
@@ -20,14 +21,13 @@ import windowlib as wl
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE = os.path.join(HERE, "wine.sh")
-WINESERVER = "/usr/lib/wine/wineserver"
 # The map is 40 x 40 cells; 536 x 348 shows 17 columns and 11 rows (the last
 # of each in part), so the offsets stop at column 23 and row 29. With an odd
 # number of columns (rows) the view starts one column (row) before the
 # offset, so offsets 0 and 1 show the same view, and the view moves 22
 # columns and 28 rows in all.
 LAST_COLUMN, LAST_ROW = 23, 29
-REFRESH = 60  # Hz: what Wine reports for Xvfb's screen
+REFRESH = 60  # Hz: Wine reports no rate for Xvfb's screen, so the pacer takes 60
 # A Wine start takes seconds (about 10 for a session's first on a busy machine).
 START_TIMEOUT = 60
 
@@ -42,10 +42,8 @@ def under_wine(check):
         finally:
             for program in session.programs:
                 program.kill()
-            subprocess.run([WINESERVER, "-k"], env=session.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-            subprocess.run([WINESERVER, "-w"], env=session.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
+            subprocess.run([WINE, "--end"], env=session.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
     return run
 
 
