@@ -6,12 +6,16 @@
 
 #include <SDL.h>
 
+#ifdef _WIN32
+#include "WindowsModule.h"
+#else
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -88,8 +92,16 @@ void TForm::HandleNeeded() {
     Uint32 Flags = SDL_WINDOW_HIDDEN | (FSizeable ? SDL_WINDOW_RESIZABLE : 0);
     // Made ready for OpenGL where the system has it, so that a renderer
     // started on the window later need not replace it with another one.
+    // Not on Windows: its renderer is Direct3D, and a window made ready for
+    // OpenGL is repainted there after every Direct3D present (seen under
+    // Wine), each repaint asking for another present.
+#ifdef _WIN32
+    const Uint32 OpenGL = 0;
+#else
+    const Uint32 OpenGL = SDL_WINDOW_OPENGL;
+#endif
     FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
-                               std::max(GetHeight(), 1), Flags | SDL_WINDOW_OPENGL);
+                               std::max(GetHeight(), 1), Flags | OpenGL);
     if (!FWindow)
         FWindow = SDL_CreateWindow(FCaption.c_str(), GetLeft(), GetTop(), std::max(GetWidth(), 1),
                                    std::max(GetHeight(), 1), Flags);
@@ -302,7 +314,13 @@ void DispatchWindowEvent(TForm& Form, const SDL_Event& Event) {
 // --- TApplication ----------------------------------------------------------
 
 std::string ApplicationTitleFromPath(const std::string& Path) {
+#ifdef _WIN32
+    // Split here: std::filesystem there reads a narrow path in the ANSI code
+    // page, and this one is UTF-8.
+    std::string Name = Path.substr(Path.find_last_of("\\/:") + 1);
+#else
     std::string Name = std::filesystem::path(Path).filename().string();
+#endif
     Name = Name.substr(0, Name.find('.'));
     for (std::size_t I = 1; I < Name.size(); ++I)
         Name[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Name[I])));
@@ -321,6 +339,7 @@ void ReportFatalError(const TApplication& App, const std::exception& E) {
 
 namespace {
 
+#ifndef _WIN32
 // The processes whose parent is this one, from /proc.
 std::vector<pid_t> ChildProcesses() {
     std::vector<pid_t> Children;
@@ -365,6 +384,8 @@ void NoteTerminationRequest(int Signal, siginfo_t* Info, void* Context) {
     }
 }
 
+#endif
+
 // The parent to centre a box on: the window, unless a box centred on it
 // could lie off its display (a window larger than the display, or near its
 // edge); then none, and the box is centred on the display.
@@ -387,6 +408,17 @@ SDL_Window* BoxParent(TWindowHandle Handle) {
     return Inside && Room ? Window : nullptr;
 }
 
+#ifdef _WIN32
+// Windows shows the box in this process, in a modal loop of its own: a close
+// request to the box (as taskkill sends one) dismisses it, one to the window
+// waits in the queue until the box is gone. False when no box could be
+// shown.
+bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::string& Message,
+                                       SDL_Window* Parent) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
+                                    Parent) == 0;
+}
+#else
 // The thread showing a box, while it does, and the process it runs in. A
 // process forked from that thread (SDL's box on X11) dies with this one,
 // even when this one is killed outright.
@@ -467,6 +499,7 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
         raise(Request); // nobody turns the request into a quit event
     return Request || Result == 0;
 }
+#endif
 
 } // namespace
 
@@ -483,12 +516,17 @@ namespace {
 // link keeps its own name); the executable's resolved path when the system
 // does not tell that; empty when it tells neither.
 std::string StartName() {
+#ifdef _WIN32
+    // What Windows started: the program's own file (GetModuleFileName).
+    return ModuleFileNameUtf8();
+#else
     std::ifstream CommandLine("/proc/self/cmdline", std::ios::binary);
     std::string First;
     if (CommandLine && std::getline(CommandLine, First, '\0') && !First.empty()) return First;
     std::error_code Error;
     auto Path = std::filesystem::read_symlink("/proc/self/exe", Error);
     return Error ? std::string() : Path.string();
+#endif
 }
 } // namespace
 

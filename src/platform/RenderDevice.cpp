@@ -29,7 +29,12 @@ void TFramePacer::WaitForRefresh() {
     }
     auto Elapsed = Now - FPhase;
     auto Refreshes = Elapsed / FPeriod + 1;
-    std::this_thread::sleep_until(FPhase + Refreshes * FPeriod);
+    Clock::time_point Refresh = FPhase + Refreshes * FPeriod;
+    std::this_thread::sleep_until(Refresh);
+    // Where sleeps are whole milliseconds, cut down (mingw-w64's), that one
+    // can end before the refresh: sleep on, a millisecond at a time.
+    while (Clock::now() < Refresh)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // --- TSheet ----------------------------------------------------------------

@@ -7,6 +7,8 @@
 # None of the programs sets a C++ standard: the package carries it.
 #   cmake -DMODE=... -DBUILD_DIR=... -DWORK_DIR=... -DPROJECT_DIR=... -DEXTRA_FLAGS=...
 #         -P UseProject.cmake
+# For another target: -DTOOLCHAIN=file -DSDL2_DIR=dir (the target's SDL2) and
+# -DEMULATOR=program (what runs the target's programs here).
 file(REMOVE_RECURSE "${WORK_DIR}")
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -25,9 +27,17 @@ if(MODE STREQUAL "find_package")
     endif()
     run(${CMAKE_COMMAND} "-DHEADER_DIR=${prefix}/include" -P "${here}/HeadersFreeOfSDL.cmake")
     set(source "${here}/findpackage")
-    # The installed library was built with the test build's sanitizers.
-    list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}"
-         "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+    list(APPEND configure_args "-DCMAKE_PREFIX_PATH=${prefix}")
+    if(EXTRA_FLAGS)
+        # The installed library was built with the test build's sanitizers.
+        list(APPEND configure_args "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}"
+             "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+    endif()
+    if(TOOLCHAIN)
+        # A cross build finds packages only where it is told to.
+        list(APPEND configure_args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DSDL2_DIR=${SDL2_DIR}"
+             "-DMapGame_DIR=${prefix}/lib/cmake/MapGame")
+    endif()
 elseif(MODE STREQUAL "add_subdirectory")
     set(source "${here}/subdirectory")
     list(APPEND configure_args "-DMAPGAME_SOURCE_DIR=${PROJECT_DIR}")
@@ -40,7 +50,8 @@ endif()
 
 run(${CMAKE_COMMAND} -S "${source}" -B "${WORK_DIR}/build" ${configure_args})
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/build" -j2)
-run("${WORK_DIR}/build/mygame" --model)
+file(GLOB program "${WORK_DIR}/build/mygame" "${WORK_DIR}/build/mygame.exe")
+run(${EMULATOR} ${program} --model)
 if(NOT MODE STREQUAL "find_package")
     run(${CMAKE_COMMAND} --install "${WORK_DIR}/build" --prefix "${prefix}")
     if(NOT EXISTS "${prefix}/bin/mygame")

@@ -322,18 +322,19 @@ CELL, PICTURE = 32, 16
 MAGENTA = b"\xff\x00\xff"
 
 
-def grid_faults(shot):
-    """What keeps the screenshot from being the picture grid on black: for
-    every fully visible cell, the 16 x 16 square at its top-left holds
-    magenta and something else, the other three quarters are pure black."""
+def grid_faults(shot, width=WIDTH, height=HEIGHT):
+    """What keeps the screenshot (width x height) from being the picture
+    grid on black: for every fully visible cell, the 16 x 16 square at its
+    top-left holds magenta and something else, the other three quarters are
+    pure black."""
     faults = []
     black = bytes(3 * CELL)
-    for row in range(HEIGHT // CELL):
-        for column in range(WIDTH // CELL):
+    for row in range(height // CELL):
+        for column in range(width // CELL):
             left, top = column * CELL, row * CELL
             magenta = other = False
             for y in range(top, top + CELL):
-                start = (y * WIDTH + left) * 3
+                start = (y * width + left) * 3
                 line = shot[start:start + 3 * CELL]
                 if y < top + PICTURE:
                     picture, rest = line[:3 * PICTURE], line[3 * PICTURE:]
