@@ -13,6 +13,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include "Browser.h"
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -73,6 +77,10 @@ void TForm::HandleNeeded() {
         // A press that gives the window the focus still reaches the control
         // under the pointer (SDL would drop one that comes with the focus).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#ifdef __EMSCRIPTEN__
+        // Keys reach the program only while its canvas has the focus.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
         if (!StartVideo()) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
         // With no display SDL falls back to drivers that show nothing; a
         // window no one can see is only made when asked for by name.
@@ -95,11 +103,17 @@ void TForm::HandleNeeded() {
                                    std::max(GetHeight(), 1), Flags);
     if (!FWindow) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
     FWindowID = SDL_GetWindowID(NativeWindow(FWindow));
+#ifdef __EMSCRIPTEN__
+    BrowserWatchFocus(FWindowID);
+#endif
 }
 
 void TForm::Show() {
     HandleNeeded();
     SDL_ShowWindow(NativeWindow(FWindow));
+#ifdef __EMSCRIPTEN__
+    BrowserFocusCanvas();
+#endif
     FVisible = true;
     // The window system may have given the window another size than asked.
     int W = 0, H = 0;
@@ -319,6 +333,7 @@ void ReportFatalError(const TApplication& App, const std::exception& E) {
     std::fflush(stderr);
 }
 
+#ifndef __EMSCRIPTEN__ // in a page the box is the browser's alert, which blocks the page
 namespace {
 
 // The processes whose parent is this one, from /proc.
@@ -469,11 +484,20 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
 }
 
 } // namespace
+#endif
 
 void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent) {
+#ifdef __EMSCRIPTEN__
+    (void)Parent;
+    if (!FaultActive(TFault::MessageBox) &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(), nullptr) ==
+            0)
+        return;
+#else
     if (!FaultActive(TFault::MessageBox) &&
         ShowBoxUntilDismissedOrTerminated(Caption, Message, BoxParent(Parent)))
         return;
+#endif
     std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
     std::fflush(stderr);
 }
@@ -481,14 +505,19 @@ void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindo
 namespace {
 // The name the program was started by (its argv[0] as given, so a symbolic
 // link keeps its own name); the executable's resolved path when the system
-// does not tell that; empty when it tells neither.
+// does not tell that; empty when it tells neither. In a page: the name the
+// page's runtime gives as argv[0].
 std::string StartName() {
+#ifdef __EMSCRIPTEN__
+    return BrowserProgramPath();
+#else
     std::ifstream CommandLine("/proc/self/cmdline", std::ios::binary);
     std::string First;
     if (CommandLine && std::getline(CommandLine, First, '\0') && !First.empty()) return First;
     std::error_code Error;
     auto Path = std::filesystem::read_symlink("/proc/self/exe", Error);
     return Error ? std::string() : Path.string();
+#endif
 }
 } // namespace
 
@@ -537,8 +566,12 @@ void TApplication::Run() {
     } catch (...) {
         HandleException();
     }
+#ifdef __EMSCRIPTEN__
+    BrowserRunLoop(*this);
+#else
     while (!FTerminated)
         HandleMessage();
+#endif
 }
 
 void TApplication::HandleMessage() {
