@@ -40,21 +40,32 @@ uint32_t GWindowID = 0;
 bool GFocused = false;
 bool GPaused = false;
 
+void PushWindowEvent(SDL_WindowEventID What) {
+    SDL_Event Event{};
+    Event.type = SDL_WINDOWEVENT;
+    Event.window.timestamp = SDL_GetTicks();
+    Event.window.windowID = GWindowID;
+    Event.window.event = static_cast<Uint8>(What);
+    SDL_PushEvent(&Event);
+}
+
 void UpdateFocus() {
     bool Focused = CanvasHasFocus() != 0;
     if (Focused == GFocused) return;
     GFocused = Focused;
     if (!Focused) SDL_ResetKeyboard();
-    SDL_Event Event{};
-    Event.type = SDL_WINDOWEVENT;
-    Event.window.timestamp = SDL_GetTicks();
-    Event.window.windowID = GWindowID;
-    Event.window.event = Focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&Event);
+    PushWindowEvent(Focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 EM_BOOL FocusChanged(int, const EmscriptenFocusEvent*, void*) {
     UpdateFocus();
+    return EM_FALSE;
+}
+
+// SDL's own handler, which runs first, sets the canvas's size anew on every
+// resize of the browser window, and that clears the canvas: it is exposed.
+EM_BOOL BrowserResized(int, const EmscriptenUiEvent*, void*) {
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     return EM_FALSE;
 }
 
@@ -119,6 +130,8 @@ void BrowserWatchFocus(uint32_t WindowID) {
     emscripten_set_focus_callback("#canvas", nullptr, EM_FALSE, FocusChanged);
     emscripten_set_blur_callback("#canvas", nullptr, EM_FALSE, FocusChanged);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                   BrowserResized);
     UpdateFocus();
 }
 

@@ -16,7 +16,8 @@ std::string BrowserProgramPath();
 // and from then on reports the focus to the window WindowID as SDL focus
 // events: the window has the focus while the page is visible, the browser
 // window has the focus and the canvas holds it. On losing it every key held
-// is released, since the releases no longer reach the canvas.
+// is released, since the releases no longer reach the canvas. A resize of
+// the browser window, which clears the canvas, exposes the window.
 void BrowserWatchFocus(uint32_t WindowID);
 
 // Gives the canvas the keyboard focus, as a desktop window takes it when it
