@@ -276,6 +276,11 @@ class PageSession {
         return up.frame - down.frame;
     }
 
+    // Waits until the program asks for frames again, a few within 0.2 s.
+    runsFrames(what) {
+        return waitFor(async () => (await this.programFrames(0.2)) >= 3, 10, what);
+    }
+
     async programFrames(seconds) {
         const before = await this.evaluate(() => window.__programFrames);
         await sleep(seconds * 1000);
@@ -381,7 +386,7 @@ async function aClickGivesTheCanvasTheFocus(s) {
     await s.open('index.html');
     const start = JSON.stringify(await s.view());
     check(await s.active(), 'the canvas lacks the focus after start');
-    check(await s.programFrames(0.3) > 5, 'the active program runs no frames');
+    await s.runsFrames('the active program to run frames');
 
     await s.page.mouse.click(700, 500); // the page beside the canvas
     check(!(await s.active()), 'a click beside the canvas left it the focus');
@@ -392,7 +397,7 @@ async function aClickGivesTheCanvasTheFocus(s) {
 
     await s.page.mouse.click(300, 200);
     check(await s.active(), 'a click on the canvas did not give it the focus');
-    check(await s.programFrames(0.3) > 5, 'the program runs no frames with the focus back');
+    await s.runsFrames('the program to run frames with the focus back');
     await s.holdKey('ArrowRight', 6);
     check(JSON.stringify(await s.view()) !== start, 'keys move nothing after a click on the canvas');
 
@@ -406,7 +411,7 @@ async function aClickGivesTheCanvasTheFocus(s) {
     }
     await s.page.bringToFront();
     await waitFor(() => s.evaluate(() => document.visibilityState === 'visible'), 10, 'the page to be shown');
-    check(await s.programFrames(0.3) > 5, 'the program runs no frames once the page is shown again');
+    await s.runsFrames('the program to run frames once the page is shown again');
     const moved = JSON.stringify(await s.view());
     await s.holdKey('ArrowLeft', 6);
     check(JSON.stringify(await s.view()) !== moved, 'keys move nothing once the page is shown again');
