@@ -1,6 +1,6 @@
 #include "Browser.h"
 
-#include "Forms.h"
+#include <mapgame/Forms.h>
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -8,20 +8,18 @@
 
 #include <cstdlib>
 
-namespace {
-
 // clang-format off
-EM_JS(int, ProgramPathInto, (char* Buffer, int Size), {
+EM_JS(int, mapgame_program_path_into, (char* Buffer, int Size), {
     return stringToUTF8(thisProgram, Buffer, Size);
 });
 
-EM_JS(int, CanvasHasFocus, (), {
+EM_JS(int, mapgame_canvas_has_focus, (), {
     var Canvas = document.querySelector('#canvas');
     return Canvas && document.visibilityState === 'visible' && document.hasFocus() &&
            document.activeElement === Canvas ? 1 : 0;
 });
 
-EM_JS(void, PrepareCanvas, (), {
+EM_JS(void, mapgame_prepare_canvas, (), {
     var Canvas = document.querySelector('#canvas');
     if (!Canvas) return;
     if (Canvas.tabIndex < 0) Canvas.tabIndex = 0;
@@ -30,11 +28,14 @@ EM_JS(void, PrepareCanvas, (), {
     Canvas.addEventListener('mousedown', function() { Canvas.focus(); });
 });
 
-EM_JS(void, FocusCanvas, (), {
+EM_JS(void, mapgame_focus_canvas, (), {
     var Canvas = document.querySelector('#canvas');
     if (Canvas) Canvas.focus();
 });
 // clang-format on
+
+namespace mapgame {
+namespace {
 
 uint32_t GWindowID = 0;
 bool GFocused = false;
@@ -50,7 +51,7 @@ void PushWindowEvent(SDL_WindowEventID What) {
 }
 
 void UpdateFocus() {
-    bool Focused = CanvasHasFocus() != 0;
+    bool Focused = mapgame_canvas_has_focus() != 0;
     if (Focused == GFocused) return;
     GFocused = Focused;
     if (!Focused) SDL_ResetKeyboard();
@@ -113,14 +114,14 @@ void Frame(void* Arg) {
 
 std::string BrowserProgramPath() {
     char Buffer[1024];
-    int Length = ProgramPathInto(Buffer, sizeof Buffer);
+    int Length = mapgame_program_path_into(Buffer, sizeof Buffer);
     return std::string(Buffer, Length > 0 ? static_cast<std::size_t>(Length) : 0);
 }
 
 void BrowserWatchFocus(uint32_t WindowID) {
     GWindowID = WindowID;
     GFocused = false;
-    PrepareCanvas();
+    mapgame_prepare_canvas();
     // SDL's own handlers give the window the focus with the browser window;
     // they go, and ours ask the canvas as well.
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
@@ -136,7 +137,7 @@ void BrowserWatchFocus(uint32_t WindowID) {
 }
 
 void BrowserFocusCanvas() {
-    FocusCanvas();
+    mapgame_focus_canvas();
 }
 
 void BrowserRunLoop(TApplication& App) {
@@ -146,3 +147,5 @@ void BrowserRunLoop(TApplication& App) {
     emscripten_set_main_loop_arg(Frame, &App, 0, 1);
     std::abort(); // not reached: the call above returns to the browser
 }
+
+} // namespace mapgame

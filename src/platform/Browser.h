@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace mapgame {
+
 class TApplication;
 
 // The program's path as the page's runtime gives it (its argv[0]); the web
@@ -31,3 +33,5 @@ void BrowserFocusCanvas();
 // long as it likes, no frame runs until an event arrives. Stops when App is
 // terminated.
 [[noreturn]] void BrowserRunLoop(TApplication& App);
+
+} // namespace mapgame

@@ -3,11 +3,11 @@
 // each press is reported by the browser's alert, captioned with the
 // program's title, and the program goes on. It prints "Ready" once the
 // drawing system has started.
-#include "MapGame.h"
-#include "platform/Forms.h"
-#include "platform/SysUtils.h"
+#include <MapGame.h>
 
 #include <cstdio>
+
+using namespace mapgame;
 
 namespace {
 
