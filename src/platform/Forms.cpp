@@ -17,6 +17,10 @@
 #include <unistd.h>
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include "Browser.h"
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -77,6 +81,10 @@ void TForm::HandleNeeded() {
         // A press that gives the window the focus still reaches the control
         // under the pointer (SDL would drop one that comes with the focus).
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#ifdef __EMSCRIPTEN__
+        // Keys reach the program only while its canvas has the focus.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
         if (!StartVideo()) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
         // With no display SDL falls back to drivers that show nothing; a
         // window no one can see is only made when asked for by name.
@@ -107,11 +115,17 @@ void TForm::HandleNeeded() {
                                    std::max(GetHeight(), 1), Flags);
     if (!FWindow) throw Exception(Format("Cannot create window: %s", SDL_GetError()));
     FWindowID = SDL_GetWindowID(NativeWindow(FWindow));
+#ifdef __EMSCRIPTEN__
+    BrowserWatchFocus(FWindowID);
+#endif
 }
 
 void TForm::Show() {
     HandleNeeded();
     SDL_ShowWindow(NativeWindow(FWindow));
+#ifdef __EMSCRIPTEN__
+    BrowserFocusCanvas();
+#endif
     FVisible = true;
     // The window system may have given the window another size than asked.
     int W = 0, H = 0;
@@ -337,6 +351,7 @@ void ReportFatalError(const TApplication& App, const std::exception& E) {
     std::fflush(stderr);
 }
 
+#ifndef __EMSCRIPTEN__ // in a page the box is the browser's alert, which blocks the page
 namespace {
 
 #ifndef _WIN32
@@ -502,11 +517,20 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
 #endif
 
 } // namespace
+#endif
 
 void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent) {
+#ifdef __EMSCRIPTEN__
+    (void)Parent;
+    if (!FaultActive(TFault::MessageBox) &&
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(), nullptr) ==
+            0)
+        return;
+#else
     if (!FaultActive(TFault::MessageBox) &&
         ShowBoxUntilDismissedOrTerminated(Caption, Message, BoxParent(Parent)))
         return;
+#endif
     std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
     std::fflush(stderr);
 }
@@ -514,11 +538,14 @@ void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindo
 namespace {
 // The name the program was started by (its argv[0] as given, so a symbolic
 // link keeps its own name); the executable's resolved path when the system
-// does not tell that; empty when it tells neither.
+// does not tell that; empty when it tells neither. In a page: the name the
+// page's runtime gives as argv[0].
 std::string StartName() {
 #ifdef _WIN32
     // What Windows started: the program's own file (GetModuleFileName).
     return ModuleFileNameUtf8();
+#elif defined(__EMSCRIPTEN__)
+    return BrowserProgramPath();
 #else
     std::ifstream CommandLine("/proc/self/cmdline", std::ios::binary);
     std::string First;
@@ -575,8 +602,12 @@ void TApplication::Run() {
     } catch (...) {
         HandleException();
     }
+#ifdef __EMSCRIPTEN__
+    BrowserRunLoop(*this);
+#else
     while (!FTerminated)
         HandleMessage();
+#endif
 }
 
 void TApplication::HandleMessage() {

@@ -22,6 +22,11 @@ void SetDrawColor(SDL_Renderer* R, TColor Color) {
 // --- TFramePacer -----------------------------------------------------------
 
 void TFramePacer::WaitForRefresh() {
+#ifdef __EMSCRIPTEN__
+    // The browser's frame callback runs the loop, a frame per refresh: the
+    // wait is the return to the browser.
+    return;
+#endif
     Clock::time_point Now = Clock::now();
     if (!FStarted) {
         FStarted = true;
@@ -92,12 +97,14 @@ TDeviceResult TRenderDevice::Open(SDL_Window* Window) {
     // so (an OpenGL swap interval it accepts); elsewhere the pacer sleeps to
     // the display's rate.
     FDriverWaits = false;
+#ifndef __EMSCRIPTEN__ // in a browser the swap interval would retime the frame callback
     std::string Name = Info.name ? Info.name : "";
     if (Name.rfind("opengl", 0) == 0 && SDL_RenderSetVSync(FRenderer, 1) == 0 &&
         SDL_GL_GetSwapInterval() > 0)
         FDriverWaits = true;
     else
         SDL_RenderSetVSync(FRenderer, 0);
+#endif
     FVSyncOn = FDriverWaits;
     FFastWaitingPresents = 0;
     SDL_DisplayMode Mode{};

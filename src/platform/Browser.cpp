@@ -1,0 +1,151 @@
+#include "Browser.h"
+
+#include <mapgame/Forms.h>
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+
+// clang-format off
+EM_JS(int, mapgame_program_path_into, (char* Buffer, int Size), {
+    return stringToUTF8(thisProgram, Buffer, Size);
+});
+
+EM_JS(int, mapgame_canvas_has_focus, (), {
+    var Canvas = document.querySelector('#canvas');
+    return Canvas && document.visibilityState === 'visible' && document.hasFocus() &&
+           document.activeElement === Canvas ? 1 : 0;
+});
+
+EM_JS(void, mapgame_prepare_canvas, (), {
+    var Canvas = document.querySelector('#canvas');
+    if (!Canvas) return;
+    if (Canvas.tabIndex < 0) Canvas.tabIndex = 0;
+    // SDL keeps a press on the canvas from its default action, which would
+    // have given the canvas the focus: the press gives it here.
+    Canvas.addEventListener('mousedown', function() { Canvas.focus(); });
+});
+
+EM_JS(void, mapgame_focus_canvas, (), {
+    var Canvas = document.querySelector('#canvas');
+    if (Canvas) Canvas.focus();
+});
+// clang-format on
+
+namespace mapgame {
+namespace {
+
+uint32_t GWindowID = 0;
+bool GFocused = false;
+bool GPaused = false;
+
+void PushWindowEvent(SDL_WindowEventID What) {
+    SDL_Event Event{};
+    Event.type = SDL_WINDOWEVENT;
+    Event.window.timestamp = SDL_GetTicks();
+    Event.window.windowID = GWindowID;
+    Event.window.event = static_cast<Uint8>(What);
+    SDL_PushEvent(&Event);
+}
+
+void UpdateFocus() {
+    bool Focused = mapgame_canvas_has_focus() != 0;
+    if (Focused == GFocused) return;
+    GFocused = Focused;
+    if (!Focused) SDL_ResetKeyboard();
+    PushWindowEvent(Focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
+EM_BOOL FocusChanged(int, const EmscriptenFocusEvent*, void*) {
+    UpdateFocus();
+    return EM_FALSE;
+}
+
+// SDL's own handler, which runs first, sets the canvas's size anew on every
+// resize of the browser window, and that clears the canvas: it is exposed.
+EM_BOOL BrowserResized(int, const EmscriptenUiEvent*, void*) {
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    return EM_FALSE;
+}
+
+EM_BOOL VisibilityChanged(int, const EmscriptenVisibilityChangeEvent*, void*) {
+    UpdateFocus();
+    return EM_FALSE;
+}
+
+// Wakes a paused loop: called by SDL for every event it queues.
+int EventQueued(void*, SDL_Event*) {
+    if (GPaused) {
+        GPaused = false;
+        emscripten_resume_main_loop();
+    }
+    return 1;
+}
+
+void Frame(void* Arg) {
+    TApplication& App = *static_cast<TApplication*>(Arg);
+    bool Idled = false;
+    int32_t Wait = 0;
+    while (!Idled && !App.Terminated()) {
+        try {
+            if (!App.ProcessMessage()) {
+                Idled = true;
+                Wait = App.Idle();
+            }
+        } catch (...) {
+            App.HandleException();
+        }
+    }
+    if (App.Terminated()) {
+        emscripten_cancel_main_loop();
+        return;
+    }
+    // An event queued during this frame (by the page's own handlers, run
+    // from within it) is handled next frame rather than waited for.
+    if (Wait < 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        GPaused = true;
+        emscripten_pause_main_loop();
+    }
+}
+
+} // namespace
+
+std::string BrowserProgramPath() {
+    char Buffer[1024];
+    int Length = mapgame_program_path_into(Buffer, sizeof Buffer);
+    return std::string(Buffer, Length > 0 ? static_cast<std::size_t>(Length) : 0);
+}
+
+void BrowserWatchFocus(uint32_t WindowID) {
+    GWindowID = WindowID;
+    GFocused = false;
+    mapgame_prepare_canvas();
+    // SDL's own handlers give the window the focus with the browser window;
+    // they go, and ours ask the canvas as well.
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, FocusChanged);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, FocusChanged);
+    emscripten_set_focus_callback("#canvas", nullptr, EM_FALSE, FocusChanged);
+    emscripten_set_blur_callback("#canvas", nullptr, EM_FALSE, FocusChanged);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, VisibilityChanged);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE,
+                                   BrowserResized);
+    UpdateFocus();
+}
+
+void BrowserFocusCanvas() {
+    mapgame_focus_canvas();
+}
+
+void BrowserRunLoop(TApplication& App) {
+    SDL_AddEventWatch(EventQueued, nullptr);
+    // Frame rate 0: the browser's frame callback. Simulating an endless loop
+    // leaves the caller's stack, and App on it, in place.
+    emscripten_set_main_loop_arg(Frame, &App, 0, 1);
+    std::abort(); // not reached: the call above returns to the browser
+}
+
+} // namespace mapgame
