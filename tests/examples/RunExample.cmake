@@ -3,13 +3,7 @@
 #   cmake -DEXAMPLE=... -DBUILD_DIR=... -DWORK_DIR=... -DPROJECT_DIR=... -DEXTRA_FLAGS=...
 #         -P RunExample.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
-    endif()
-    set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../package/Run.cmake")
 
 set(prefix "${WORK_DIR}/prefix")
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
