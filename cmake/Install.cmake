@@ -1,11 +1,11 @@
 # The installed package: headers under include/MapGame (a program includes
-# <MapGame.h>), the two libraries and the CMake package MapGame::MapGame.
+# <MapGame.h>), the three libraries and the CMake package MapGame::MapGame.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(MAPGAME_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/MapGame)
 
-install(TARGETS mapgame_platform mapgame_component EXPORT MapGameTargets
+install(TARGETS mapgame_controls mapgame_platform mapgame_component mapgame_library EXPORT MapGameTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/MapGame"

@@ -7,8 +7,8 @@ set(MAPGAME_WEB_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env "NODE_PATH=/usr/share/
 
 target_sources(mapgame_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/Browser.cpp")
 # Errors are exceptions: everything built on the platform catches them.
-target_compile_options(mapgame_platform PUBLIC -fexceptions)
-target_link_options(mapgame_platform PUBLIC -fexceptions "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+target_compile_options(mapgame_controls PUBLIC -fexceptions)
+target_link_options(mapgame_controls PUBLIC -fexceptions "SHELL:-s ALLOW_MEMORY_GROWTH=1"
                     "SHELL:-s ENVIRONMENT=web")
 
 # mapgame_web_program(TARGET PAGE)

@@ -28,6 +28,9 @@ CXX=clang++ cmake -S . -B build-fuzz -DMAPGAME_BUILD_FUZZERS=ON -DMAPGAME_BUILD_
     -DMAPGAME_BUILD_BENCH=OFF -DMAPGAME_BUILD_PROGRAM=OFF -DMAPGAME_SANITIZE=ON \
     -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target mapgame_fuzz -j"$(nproc)"
+# The component fuzzed as a model: no window system in it.
+cmake -DBINARY=build-fuzz/tests/fuzz/mapgame_fuzz -DNM=nm -DREADELF=readelf \
+    -P tests/package/BinaryFreeOfSDL.cmake
 
 mkdir -p build-fuzz/corpus build-fuzz/artifacts
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -18,7 +18,7 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (FParent) {
         // The form stops aiming the mouse at the control (and what is on it).
-        if (TForm* Form = GetParentForm()) Form->ControlRemoved(this);
+        if (TWinControl* Form = GetParentForm()) Form->ControlRemoved(this);
         auto& List = FParent->FControls;
         List.erase(std::remove(List.begin(), List.end(), this), List.end());
         SetHandleAllocated(false);
@@ -33,7 +33,7 @@ void TControl::SetParent(TWinControl* AParent) {
 
 TForm* TControl::GetParentForm() const {
     for (TWinControl* P = FParent; P; P = P->GetParent())
-        if (auto* Form = dynamic_cast<TForm*>(P)) return Form;
+        if (TForm* Form = P->AsForm()) return Form;
     return nullptr;
 }
 

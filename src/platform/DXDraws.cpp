@@ -1,7 +1,6 @@
 #include <mapgame/DXDraws.h>
 
-#include "NativeWindow.h"
-#include "RenderDevice.h"
+#include "DrawDevice.h"
 #include <mapgame/Forms.h>
 
 #include <algorithm>
@@ -10,13 +9,14 @@
 namespace mapgame {
 
 struct TDirectDrawSurface::TImpl {
-    TRenderDevice* Device = nullptr;
-    std::shared_ptr<TSheet> Sheet; // a picture's sheet; null for the drawing surface
-    SDL_Rect Region{};             // a picture's place on its sheet
+    TDrawDevice* Device = nullptr;
+    std::shared_ptr<TPictureSheet> Sheet; // a picture's sheet; null for the drawing surface
+    TDeviceRect Region{};                 // a picture's place on its sheet
 };
 
 struct TDXDraw::TImpl {
-    TRenderDevice Device;
+    // Made at the first start, kept (closed) across stops.
+    std::unique_ptr<TDrawDevice> Device;
 };
 
 namespace {
@@ -67,7 +67,7 @@ struct TStreak {
 };
 TStreak GVideoStreak, GOpenStreak, GSurfaceStreak, GPictureStreak;
 
-// Raises a failed step as its message, writing SDL's reason beside it to
+// Raises a failed step as its message, writing the reason beside it to
 // standard error at the start of a streak; a success ends the streak.
 void Check(const TDeviceResult& Result, TStreak& Streak) {
     if (Result.Ok()) {
@@ -91,10 +91,10 @@ TDirectDrawSurface::TDirectDrawSurface(std::unique_ptr<TImpl> Impl) : FImpl(std:
 TDirectDrawSurface::~TDirectDrawSurface() = default;
 
 int32_t TDirectDrawSurface::GetWidth() const {
-    return FImpl->Sheet ? FImpl->Region.w : FImpl->Device->SurfaceWidth();
+    return FImpl->Sheet ? FImpl->Region.W : FImpl->Device->SurfaceWidth();
 }
 int32_t TDirectDrawSurface::GetHeight() const {
-    return FImpl->Sheet ? FImpl->Region.h : FImpl->Device->SurfaceHeight();
+    return FImpl->Sheet ? FImpl->Region.H : FImpl->Device->SurfaceHeight();
 }
 
 void TDirectDrawSurface::Fill(TColor Color) {
@@ -113,8 +113,8 @@ bool TDirectDrawSurface::FillRect(const TRect& Rect, TColor Color) {
     Src = 0;
     ClipAxis(Src, DY, H, H, S.Device->SurfaceHeight());
     if (W <= 0 || H <= 0) return true; // nothing visible: done
-    S.Device->FillRect(SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
-                                static_cast<int>(H)},
+    S.Device->FillRect(TDeviceRect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
+                                   static_cast<int>(H)},
                        Color);
     return true;
 }
@@ -124,18 +124,18 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
     const TImpl& D = *FImpl;
     const TImpl& S = *Source.FImpl;
     // Only pictures are drawn, and only onto the drawing surface.
-    if (D.Sheet || !S.Sheet || !S.Sheet->Texture() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0)
+    if (D.Sheet || !S.Sheet || !S.Sheet->Usable() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0)
         return false;
     // Clip to both surfaces here, so the copy never reads beyond the source.
     int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
     int64_t DX = X, DY = Y;
-    ClipAxis(SX, DX, W, S.Region.w, D.Device->SurfaceWidth());
-    ClipAxis(SY, DY, H, S.Region.h, D.Device->SurfaceHeight());
+    ClipAxis(SX, DX, W, S.Region.W, D.Device->SurfaceWidth());
+    ClipAxis(SY, DY, H, S.Region.H, D.Device->SurfaceHeight());
     if (W <= 0 || H <= 0) return true; // nothing visible: done
-    SDL_Rect Src{S.Region.x + static_cast<int>(SX), S.Region.y + static_cast<int>(SY),
-                 static_cast<int>(W), static_cast<int>(H)};
-    SDL_Rect Dst{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
-                 static_cast<int>(H)};
+    TDeviceRect Src{S.Region.X + static_cast<int>(SX), S.Region.Y + static_cast<int>(SY),
+                    static_cast<int>(W), static_cast<int>(H)};
+    TDeviceRect Dst{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
+                    static_cast<int>(H)};
     D.Device->Copy(*S.Sheet, Src, Dst, Transparent);
     return true;
 }
@@ -161,10 +161,12 @@ void TDXDraw::Initialize() {
     try {
         TForm* Form = GetParentForm();
         if (!Form) throw EDirectDrawError("Form not found");
-        TRenderDevice& Device = FImpl->Device;
+        if (!FImpl->Device) FImpl->Device = MakeDrawDevice();
+        if (!FImpl->Device)
+            Check(TDeviceResult{TDeviceStep::Video, "no window system"}, GVideoStreak);
+        TDrawDevice& Device = *FImpl->Device;
         Check(Device.StartVideo(), GVideoStreak);
-        Form->HandleNeeded();
-        Check(Device.Open(NativeWindow(*Form)), GOpenStreak);
+        Check(Device.Open(*Form), GOpenStreak);
         MakeSurface();
         FInitialized = true;
         FBusy = false;
@@ -185,10 +187,10 @@ void TDXDraw::Initialize() {
 
 void TDXDraw::MakeSurface() {
     FSurface.reset();
-    SDL_Rect Control{GetLeft(), GetTop(), GetWidth(), GetHeight()};
-    Check(FImpl->Device.MakeSurface(Control, FColor), GSurfaceStreak);
+    TDeviceRect Control{GetLeft(), GetTop(), GetWidth(), GetHeight()};
+    Check(FImpl->Device->MakeSurface(Control, FColor), GSurfaceStreak);
     auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
-    Impl->Device = &FImpl->Device;
+    Impl->Device = FImpl->Device.get();
     FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
 }
 
@@ -205,11 +207,11 @@ void TDXDraw::Finalize() {
         }
     }
     // What the surface holds goes with it: no recorded draw is carried out.
-    FImpl->Device.DropSurface();
+    if (FImpl->Device) FImpl->Device->DropSurface();
     for (TSurfaceClient* Client : FClients)
         Client->FreeSurfaces();
     FSurface.reset();
-    FImpl->Device.Close();
+    if (FImpl->Device) FImpl->Device->Close();
     FSurfacesLost = false;
     FBusy = false;
 }
@@ -245,8 +247,8 @@ void TDXDraw::Flip() {
 
 void TDXDraw::DoPresent(bool Wait) {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
-    TRenderDevice& Device = FImpl->Device;
-    Device.Present(Wait, SDL_Rect{GetLeft(), GetTop(), GetWidth(), GetHeight()}, FColor);
+    TDrawDevice& Device = *FImpl->Device;
+    Device.Present(Wait, TDeviceRect{GetLeft(), GetTop(), GetWidth(), GetHeight()}, FColor);
     // Contents that could not be kept are lost surfaces: the next
     // surface-ready test makes them again.
     if (Device.SurfaceLost()) FSurfacesLost = true;
@@ -284,7 +286,7 @@ void TDXDraw::FormNotification(TFormNotice Notice) {
         if (FInitialized) FSurfacesLost = true;
         break;
     case TFormNotice::Exposed:
-        FImpl->Device.MarkScreenStale();
+        if (FImpl->Device) FImpl->Device->MarkScreenStale();
         break;
     }
 }
@@ -301,19 +303,19 @@ void TDXDraw::DetachClient(TSurfaceClient* Client) {
 std::vector<std::unique_ptr<TDirectDrawSurface>>
 TDXDraw::MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& Items) {
     std::vector<std::unique_ptr<TDirectDrawSurface>> Surfaces;
-    if (!FImpl->Device.IsOpen() || Items.empty()) return Surfaces;
+    if (!FImpl->Device || !FImpl->Device->IsOpen() || Items.empty()) return Surfaces;
     std::vector<TSheetPicture> Pictures;
     for (const TPictureCollectionItem* Item : Items) {
         const TPicture& P = Item->Picture;
         Pictures.push_back(TSheetPicture{P.Empty() ? nullptr : P.GetPixels().data(), P.GetWidth(),
                                          P.GetHeight(), Item->Transparent, Item->TransparentColor});
     }
-    std::shared_ptr<TSheet> Sheet;
-    std::vector<SDL_Rect> Places;
-    Check(FImpl->Device.MakeSheet(Pictures, Sheet, Places), GPictureStreak);
-    for (const SDL_Rect& Place : Places) {
+    std::shared_ptr<TPictureSheet> Sheet;
+    std::vector<TDeviceRect> Places;
+    Check(FImpl->Device->MakeSheet(Pictures, Sheet, Places), GPictureStreak);
+    for (const TDeviceRect& Place : Places) {
         auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
-        Impl->Device = &FImpl->Device;
+        Impl->Device = FImpl->Device.get();
         Impl->Sheet = Sheet;
         Impl->Region = Place;
         Surfaces.push_back(std::make_unique<TDirectDrawSurface>(std::move(Impl)));

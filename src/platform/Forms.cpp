@@ -2,6 +2,7 @@
 
 #include "Faults.h"
 #include "NativeWindow.h"
+#include "RenderDevice.h"
 #include <mapgame/SysUtils.h>
 
 #include <SDL.h>
@@ -54,7 +55,10 @@ void StopVideo() {
 
 // --- TForm -----------------------------------------------------------------
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {}
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+    // The drawing controls on SDL's forms draw with SDL's renderer.
+    SetDrawDeviceMaker(&MakeRenderDevice);
+}
 
 TForm::~TForm() {
     // The controls stop their drawing while the window still exists.

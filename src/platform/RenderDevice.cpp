@@ -13,6 +13,10 @@ namespace {
 
 constexpr Uint32 kPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 
+SDL_Rect ToSdl(const TDeviceRect& R) {
+    return SDL_Rect{R.X, R.Y, R.W, R.H};
+}
+
 void SetDrawColor(SDL_Renderer* R, TColor Color) {
     SDL_SetRenderDrawColor(R, Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, 0xFF);
 }
@@ -72,7 +76,16 @@ TDeviceResult TRenderDevice::StartVideo() {
     return {};
 }
 
-TDeviceResult TRenderDevice::Open(SDL_Window* Window) {
+std::unique_ptr<TDrawDevice> MakeRenderDevice() {
+    return std::make_unique<TRenderDevice>();
+}
+
+TDeviceResult TRenderDevice::Open(TForm& Form) {
+    Form.HandleNeeded();
+    return OpenWindow(NativeWindow(Form));
+}
+
+TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
     bool Injected = FaultActive(TFault::CreateRenderer);
     if (!Injected) {
         FRenderer =
@@ -151,7 +164,8 @@ void TRenderDevice::DropSurface() {
     FBase = clBlack;
 }
 
-TDeviceResult TRenderDevice::MakeSurface(const SDL_Rect& Control, TColor Around) {
+TDeviceResult TRenderDevice::MakeSurface(const TDeviceRect& ControlRect, TColor Around) {
+    const SDL_Rect Control = ToSdl(ControlRect);
     DropSurface();
     int W = std::max(Control.w, 1), H = std::max(Control.h, 1);
 
@@ -206,23 +220,25 @@ void TRenderDevice::Fill(TColor Color) {
     FPending.push_back(Op);
 }
 
-void TRenderDevice::FillRect(const SDL_Rect& Dst, TColor Color) {
-    if (!HasSurface() || Dst.w <= 0 || Dst.h <= 0) return;
+void TRenderDevice::FillRect(const TDeviceRect& Dst, TColor Color) {
+    if (!HasSurface() || Dst.W <= 0 || Dst.H <= 0) return;
     TDrawOp Op;
-    Op.Dst = Dst;
+    Op.Dst = ToSdl(Dst);
     Op.Color = Color;
     if (WholeFill(Op)) return Fill(Color);
     if (FPending.size() >= MaxPending) Realize();
     FPending.push_back(Op);
 }
 
-void TRenderDevice::Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst,
-                         bool Blend) {
+void TRenderDevice::Copy(const TPictureSheet& Picture, const TDeviceRect& Src,
+                         const TDeviceRect& Dst, bool Blend) {
+    // Every sheet drawn from was made by a device of this kind.
+    const auto& Source = static_cast<const TSheet&>(Picture);
     if (!HasSurface() || !Source.Texture()) return;
     TDrawOp Op;
     Op.Source = &Source;
-    Op.Src = Src;
-    Op.Dst = Dst;
+    Op.Src = ToSdl(Src);
+    Op.Dst = ToSdl(Dst);
     Op.Blend = Blend;
     if (FPending.size() >= MaxPending) Realize();
     FPending.push_back(Op);
@@ -410,7 +426,8 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
     }
 }
 
-void TRenderDevice::Present(bool Wait, const SDL_Rect& Control, TColor Around) {
+void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Around) {
+    const SDL_Rect Control = ToSdl(ControlRect);
     if (!HasSurface()) return;
     Realize();
     // Presenting what the window already shows would show nothing new.
@@ -470,8 +487,8 @@ void TRenderDevice::Present(bool Wait, const SDL_Rect& Control, TColor Around) {
 // --- Picture sheets --------------------------------------------------------
 
 TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Pictures,
-                                       std::shared_ptr<TSheet>& Sheet,
-                                       std::vector<SDL_Rect>& Places) {
+                                       std::shared_ptr<TPictureSheet>& Sheet,
+                                       std::vector<TDeviceRect>& Places) {
     Sheet.reset();
     Places.clear();
     if (FaultActive(TFault::PictureSurface)) return Fail(TDeviceStep::Surface, true);
@@ -488,7 +505,7 @@ TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Picture
             Y += RowHeight;
             RowHeight = 0;
         }
-        Places.push_back(SDL_Rect{X, Y, P.Width, P.Height});
+        Places.push_back(TDeviceRect{X, Y, P.Width, P.Height});
         X += P.Width;
         RowHeight = std::max(RowHeight, P.Height);
         SheetW = std::max(SheetW, X);
@@ -518,7 +535,7 @@ TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Picture
             SDL_SetColorKey(Picture, SDL_TRUE,
                             SDL_MapRGB(Picture->format, P.Key & 0xFF, (P.Key >> 8) & 0xFF,
                                        (P.Key >> 16) & 0xFF));
-        SDL_Rect Place = Places[I];
+        SDL_Rect Place = ToSdl(Places[I]);
         int Blitted = SDL_BlitSurface(Picture, nullptr, Pixels, &Place);
         SDL_FreeSurface(Picture);
         if (Blitted != 0) {

@@ -1,11 +1,10 @@
-// Private to the platform: the render device of one window. It holds the
-// renderer, the drawing surface's recorded frame, the pacing of presents and
-// the sheets that pictures are drawn from. It knows no control: every step
-// that can fail returns a result naming the step and SDL's reason, and the
-// caller decides what to make of it.
+// Private to the platform: the drawing device of one SDL window. It holds
+// the renderer, the drawing surface's recorded frame, the pacing of presents
+// and the sheets that pictures are drawn from. It knows no control: every
+// step that can fail returns a result naming the step and SDL's reason.
 #pragma once
 
-#include <mapgame/Controls.h>
+#include "DrawDevice.h"
 
 #include <SDL.h>
 
@@ -17,23 +16,6 @@
 #include <vector>
 
 namespace mapgame {
-
-// The step of the drawing system that failed, in the order they are taken.
-enum class TDeviceStep {
-    None,
-    Video,          // SDL's video subsystem
-    Renderer,       // any renderer for the window
-    TargetTextures, // rendering to textures
-    Output,         // the renderer's output
-    Clipper,        // clipping output to the control
-    Surface,        // the drawing surface or a picture sheet
-};
-
-struct TDeviceResult {
-    TDeviceStep Failed = TDeviceStep::None;
-    std::string Reason; // SDL's reason, or that a test injected the failure
-    bool Ok() const { return Failed == TDeviceStep::None; }
-};
 
 // Waits for the display's next refresh where the driver does not.
 class TFramePacer {
@@ -56,18 +38,17 @@ private:
 
 class TRenderDevice;
 
-// A texture holding pictures side by side. Made by a device and shared by the
-// surfaces cut from it; when the last one lets go, draws still recorded from
-// it are carried out first.
-class TSheet {
+// A sheet of pictures on one device's renderer.
+class TSheet final : public TPictureSheet {
 public:
     TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height);
-    ~TSheet();
+    ~TSheet() override;
     TSheet(const TSheet&) = delete;
     TSheet& operator=(const TSheet&) = delete;
     SDL_Texture* Texture() const { return FTexture; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
+    bool Usable() const override { return FTexture != nullptr; }
     // The device closed, taking the texture with its renderer: the sheet
     // draws nothing from now on.
     void Orphan() {
@@ -79,15 +60,6 @@ private:
     TRenderDevice* FDevice;
     SDL_Texture* FTexture;
     int FWidth, FHeight;
-};
-
-// One picture to put on a sheet: Width x Height pixels as 0xAARRGGBB, row by
-// row. Keyed pictures leave their key colour (0x00BBGGRR) out.
-struct TSheetPicture {
-    const uint32_t* Pixels = nullptr;
-    int Width = 0, Height = 0;
-    bool Keyed = false;
-    TColor Key = 0;
 };
 
 // One draw onto the drawing surface: a copy from a sheet, or a fill.
@@ -102,56 +74,44 @@ struct TDrawOp {
     }
 };
 
-class TRenderDevice {
+class TRenderDevice final : public TDrawDevice {
 public:
     TRenderDevice() = default;
-    ~TRenderDevice();
+    ~TRenderDevice() override;
     TRenderDevice(const TRenderDevice&) = delete;
     TRenderDevice& operator=(const TRenderDevice&) = delete;
 
-    // Starts SDL's video subsystem for this device; stopped by Close.
-    TDeviceResult StartVideo();
-    // Makes the renderer of Window (accelerated where SDL can, else the
-    // software one), checks it renders to textures and has an output, and
-    // sets up pacing for the window's display.
-    TDeviceResult Open(SDL_Window* Window);
-    // Frees the drawing surface and the renderer and stops the video
-    // subsystem if this device started it. Sheets must be gone by then.
-    void Close();
-    bool IsOpen() const { return FRenderer != nullptr; }
+    // SDL's video subsystem.
+    TDeviceResult StartVideo() override;
+    // The renderer is accelerated where SDL can make one, else the software
+    // one; it must render to textures and have an output.
+    TDeviceResult Open(TForm& Form) override;
+    // Sheets must be gone by then (they are orphaned otherwise).
+    void Close() override;
+    bool IsOpen() const override { return FRenderer != nullptr; }
 
-    // (Re)makes the drawing surface: Control.w x Control.h, black, shown at
-    // Control's place in the window; output is clipped to Control and the
-    // rest of the window shows Around. The clipper is made first.
-    TDeviceResult MakeSurface(const SDL_Rect& Control, TColor Around);
-    // Forgets the drawing surface, carrying out no recorded draw.
-    void DropSurface();
+    // Output is clipped to Control; the clipper is made first.
+    TDeviceResult MakeSurface(const TDeviceRect& Control, TColor Around) override;
+    void DropSurface() override;
     bool HasSurface() const { return FSurfaceW > 0; }
-    // The surface's contents could not be kept (no texture could be made to
-    // hold them); they stay lost until the surface is made again.
-    bool SurfaceLost() const { return FLost; }
-    int SurfaceWidth() const { return FSurfaceW; }
-    int SurfaceHeight() const { return FSurfaceH; }
+    // Lost when no texture could be made to hold the surface's contents.
+    bool SurfaceLost() const override { return FLost; }
+    int SurfaceWidth() const override { return FSurfaceW; }
+    int SurfaceHeight() const override { return FSurfaceH; }
 
-    // Records draws onto the drawing surface; they are carried out when it
-    // is presented or read. Dst and Src are already clipped.
-    void Fill(TColor Color);
-    // Fills Dst (already clipped) with Color; the whole surface is a Fill.
-    void FillRect(const SDL_Rect& Dst, TColor Color);
-    void Copy(const TSheet& Source, const SDL_Rect& Src, const SDL_Rect& Dst, bool Blend);
-    // The drawing surface as 0xAARRGGBB values, row by row.
-    bool ReadSurface(std::vector<uint32_t>& Pixels);
+    void Fill(TColor Color) override;
+    // The whole surface is a Fill.
+    void FillRect(const TDeviceRect& Dst, TColor Color) override;
+    void Copy(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
+              bool Blend) override;
+    bool ReadSurface(std::vector<uint32_t>& Pixels) override;
 
-    // Presents the drawing surface at Control's place (Around around it);
-    // with Wait first waits for the display's next refresh. Presenting what
-    // the window already shows is skipped.
-    void Present(bool Wait, const SDL_Rect& Control, TColor Around);
-    // The window's output must be presented again (it was uncovered).
-    void MarkScreenStale() { FScreenStale = true; }
+    void Present(bool Wait, const TDeviceRect& Control, TColor Around) override;
+    void MarkScreenStale() override { FScreenStale = true; }
 
-    // Puts the pictures on one sheet; Places gets each picture's place.
     TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
-                            std::shared_ptr<TSheet>& Sheet, std::vector<SDL_Rect>& Places);
+                            std::shared_ptr<TPictureSheet>& Sheet,
+                            std::vector<TDeviceRect>& Places) override;
 
     // Called by a sheet about to go: draws recorded from it are carried out
     // now, and the next frame is not taken for a repeat.
@@ -159,6 +119,7 @@ public:
     void AddSheet(TSheet& Sheet) { FSheets.push_back(&Sheet); }
 
 private:
+    TDeviceResult OpenWindow(SDL_Window* Window);
     // Carries out the recorded draws, unless they repeat the last ones.
     void Realize();
     // Gives the surface a texture of its own holding its contents.
@@ -220,5 +181,8 @@ private:
     bool FScreenStale = true; // the window's output must be presented again
     TFramePacer FPacer;
 };
+
+// The maker that SDL's forms install (see DrawDevice.h).
+std::unique_ptr<TDrawDevice> MakeRenderDevice();
 
 } // namespace mapgame

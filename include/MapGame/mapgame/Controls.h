@@ -175,6 +175,10 @@ protected:
 
 private:
     friend class TControl;
+    // A form answers itself, and hears of every control taken off it (or
+    // off a control on it); other containers answer nullptr and ignore it.
+    virtual TForm* AsForm() { return nullptr; }
+    virtual void ControlRemoved(TControl*) {}
     template <typename F> void ForEachControl(F&& Visit);
     std::vector<TControl*> FControls;
 };

@@ -82,10 +82,10 @@ protected:
     void Resize() override;
 
 private:
-    friend class TControl;
+    TForm* AsForm() override { return this; }
     // A control leaves the form (or is destroyed): a capture it, or a
     // control on it, holds ends.
-    void ControlRemoved(TControl* Control);
+    void ControlRemoved(TControl* Control) override;
 
     std::string FCaption;
     bool FSizeable = true;
