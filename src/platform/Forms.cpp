@@ -286,6 +286,9 @@ void DispatchWindowEvent(TForm& Form, const SDL_Event& Event) {
             Form.WindowResized(Event.window.data1, Event.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+        // Moved, more or less of it may lie on a display: only what does
+        // was drawn.
+        case SDL_WINDOWEVENT_MOVED:
             Form.WindowExposed();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -4,6 +4,8 @@
 #include "NativeWindow.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -86,6 +88,7 @@ TDeviceResult TRenderDevice::Open(TForm& Form) {
 }
 
 TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
+    FWindow = Window;
     bool Injected = FaultActive(TFault::CreateRenderer);
     if (!Injected) {
         FRenderer =
@@ -134,6 +137,7 @@ void TRenderDevice::Close() {
     FSheets.clear();
     if (FRenderer) SDL_DestroyRenderer(FRenderer);
     FRenderer = nullptr;
+    FWindow = nullptr;
     FCurrentTarget = nullptr;
     if (FVideoStarted) mapgame::StopVideo();
     FVideoStarted = false;
@@ -147,6 +151,70 @@ bool TRenderDevice::SetTarget(SDL_Texture* Texture) {
 }
 
 // --- The drawing surface ---------------------------------------------------
+
+SDL_Rect TRenderDevice::SeenOutput() {
+    int OutW = 0, OutH = 0;
+    SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
+    const SDL_Rect Whole{0, 0, OutW, OutH};
+    FSeenWhole = true;
+    // Where the window system places windows on its displays as asked (on
+    // others a window's position says nothing about what is seen of it).
+    const char* Driver = SDL_GetCurrentVideoDriver();
+    if (!FWindow || !Driver ||
+        (std::strcmp(Driver, "x11") != 0 && std::strcmp(Driver, "windows") != 0))
+        return Whole;
+    int X = 0, Y = 0, W = 0, H = 0;
+    SDL_GetWindowPosition(FWindow, &X, &Y);
+    SDL_GetWindowSize(FWindow, &W, &H);
+    const int Displays = SDL_GetNumVideoDisplays();
+    if (W <= 0 || H <= 0 || OutW <= 0 || OutH <= 0 || Displays <= 0) return Whole;
+    // The bounding box of the window's parts on the displays, in the
+    // window's coordinates (64 bits: positions are the window system's).
+    int64_t Left = INT64_MAX, Top = INT64_MAX, Right = INT64_MIN, Bottom = INT64_MIN;
+    for (int I = 0; I < Displays; ++I) {
+        SDL_Rect D{};
+        if (SDL_GetDisplayBounds(I, &D) != 0) return Whole;
+        const int64_t L = std::max<int64_t>(D.x, X), T = std::max<int64_t>(D.y, Y);
+        const int64_t R = std::min(int64_t{D.x} + D.w, int64_t{X} + W);
+        const int64_t B = std::min(int64_t{D.y} + D.h, int64_t{Y} + H);
+        if (L >= R || T >= B) continue;
+        Left = std::min(Left, L - X);
+        Top = std::min(Top, T - Y);
+        Right = std::max(Right, R - X);
+        Bottom = std::max(Bottom, B - Y);
+    }
+    if (Left >= Right) {
+        FSeenWhole = false;
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    // To output pixels, which a high-density display has more of than the
+    // window has coordinates; rounded outwards.
+    const int SX = static_cast<int>(Left * OutW / W), SY = static_cast<int>(Top * OutH / H);
+    const int SR = static_cast<int>((Right * OutW + W - 1) / W);
+    const int SB = static_cast<int>((Bottom * OutH + H - 1) / H);
+    const SDL_Rect Seen{SX, SY, SR - SX, SB - SY};
+    FSeenWhole = SDL_RectEquals(&Seen, &Whole);
+    return Seen;
+}
+
+void TRenderDevice::FillOutput(const SDL_Rect& Rect, TColor Color) {
+    SetDrawColor(FRenderer, Color);
+    SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(FRenderer, &Rect);
+}
+
+void TRenderDevice::ClearSeen(const SDL_Rect& Seen, TColor Color) {
+    if (FSeenWhole) {
+        SDL_RenderSetClipRect(FRenderer, nullptr);
+        SetDrawColor(FRenderer, Color);
+        SDL_RenderClear(FRenderer); // the whole output, whatever the clip
+    } else if (Seen.w > 0 && Seen.h > 0) {
+        // Not a clear: that would fill every pixel of the window's back
+        // buffer, gigabytes for a window far larger than its display.
+        SDL_RenderSetClipRect(FRenderer, &Seen);
+        FillOutput(Seen, Color);
+    }
+}
 
 void TRenderDevice::DropSurface() {
     FPending.clear();
@@ -172,9 +240,8 @@ TDeviceResult TRenderDevice::MakeSurface(const TDeviceRect& ControlRect, TColor 
     // Output outside the control shows Around; output within it is clipped
     // to the control's visible part.
     SetTarget(nullptr);
-    SDL_RenderSetClipRect(FRenderer, nullptr);
-    SetDrawColor(FRenderer, Around);
-    SDL_RenderClear(FRenderer);
+    const SDL_Rect Seen = SeenOutput();
+    ClearSeen(Seen, Around);
     SDL_Rect Clip{Control.x, Control.y, W, H};
     bool Injected = FaultActive(TFault::ClipRect);
     if (Injected || SDL_RenderSetClipRect(FRenderer, &Clip) != 0)
@@ -443,30 +510,30 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Ar
     // Centred in the control; the surface has the control's size.
     SDL_Rect Dst{Control.x + (Control.w - FSurfaceW) / 2, Control.y + (Control.h - FSurfaceH) / 2,
                  FSurfaceW, FSurfaceH};
-    int OutW = 0, OutH = 0;
-    SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
-    const bool FillsWindow =
-        !(Dst.x > 0 || Dst.y > 0 || Dst.x + Dst.w < OutW || Dst.y + Dst.h < OutH);
-    if (!FillsWindow) {
-        // Around a control that does not fill the window: its colour.
-        SDL_RenderSetClipRect(FRenderer, nullptr);
-        SetDrawColor(FRenderer, Around);
-        SDL_RenderClear(FRenderer);
-        SDL_Rect Clip{Control.x, Control.y, std::max(Control.w, 1), std::max(Control.h, 1)};
-        SDL_RenderSetClipRect(FRenderer, &Clip);
-    }
+    const SDL_Rect Seen = SeenOutput();
+    const SDL_Rect ControlClip{Control.x, Control.y, std::max(Control.w, 1),
+                               std::max(Control.h, 1)};
+    SDL_Rect Clip{};
     auto Start = std::chrono::steady_clock::now();
-    if (FDirect) {
-        SetDrawColor(FRenderer, FBase);
-        if (FillsWindow) {
-            SDL_RenderClear(FRenderer);
+    const bool FillsSeen = Dst.x <= Seen.x && Dst.y <= Seen.y &&
+                           int64_t{Dst.x} + Dst.w >= int64_t{Seen.x} + Seen.w &&
+                           int64_t{Dst.y} + Dst.h >= int64_t{Seen.y} + Seen.h;
+    // Around a control that does not fill the window: its colour.
+    if (!FillsSeen) ClearSeen(Seen, Around);
+    // Nothing of the control on a display: nothing more to draw.
+    if (SDL_IntersectRect(&ControlClip, &Seen, &Clip)) {
+        SDL_RenderSetClipRect(FRenderer, &Clip);
+        if (FDirect) {
+            if (FillsSeen && FSeenWhole) {
+                SetDrawColor(FRenderer, FBase);
+                SDL_RenderClear(FRenderer);
+            } else {
+                FillOutput(Dst, FBase);
+            }
+            DrawDirect(FDone, Dst.x, Dst.y);
         } else {
-            SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
-            SDL_RenderFillRect(FRenderer, &Dst);
+            SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
         }
-        DrawDirect(FDone, Dst.x, Dst.y);
-    } else {
-        SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
     }
     SDL_RenderPresent(FRenderer);
     FChanged = false;

@@ -137,10 +137,20 @@ private:
     // Draws Ops straight into the window's output, moved by (DX, DY),
     // consecutive copies from one sheet as one batch.
     void DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY);
+    // The part of the window's output that lies on a display (empty when
+    // none does); sets FSeenWhole when that is the whole output. Output
+    // outside it is never seen, and filling it costs what a window far
+    // larger than its display costs: gigabytes of back buffer touched.
+    SDL_Rect SeenOutput();
+    // Fills the seen output with Color, leaving the clip on it.
+    void ClearSeen(const SDL_Rect& Seen, TColor Color);
+    void FillOutput(const SDL_Rect& Rect, TColor Color);
     TDeviceResult Fail(TDeviceStep Step, bool Injected);
     bool SetTarget(SDL_Texture* Texture);
 
     SDL_Renderer* FRenderer = nullptr;
+    SDL_Window* FWindow = nullptr;
+    bool FSeenWhole = true;
     SDL_Texture* FCurrentTarget = nullptr; // nullptr: the window's output
     bool FVideoStarted = false;
     std::vector<TSheet*> FSheets; // the sheets alive on this renderer
