@@ -156,12 +156,26 @@ def scrolling_rows(table, scrolling):
                   max(g) <= 1.5 * period)
 
 
+def huge_rows(table, huge):
+    size = huge["size"]
+    pixel_kib = size * size * 4 / 1024.0
+    for key, what in (("close_s", "close request"), ("term_s", "SIGTERM")):
+        longest = max(huge[key])
+        table.add("%s to exit, %d x %d window (longest)" % (what, size, size),
+                  "%.2f s" % longest, "1 s", longest, None, "≤ 1.00", longest <= 1.0)
+    peak = max(huge["peak_rss_kib"])
+    table.add("peak resident, %d x %d window / its pixel bytes" % (size, size),
+              "%.0f MiB" % (peak / 1024.0), "%.0f MiB" % (pixel_kib / 1024.0), peak / pixel_kib,
+              None, "≤ 1.00", peak <= pixel_kib)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--paint", required=True)
     parser.add_argument("--tick", required=True)
     parser.add_argument("--whole")
     parser.add_argument("--scrolling")
+    parser.add_argument("--huge")
     args = parser.parse_args()
     table = Table()
     paint_rows(table, load_runs(args.paint))
@@ -172,6 +186,9 @@ def main():
     if args.scrolling:
         with open(args.scrolling) as f:
             scrolling_rows(table, json.load(f))
+    if args.huge:
+        with open(args.huge) as f:
+            huge_rows(table, json.load(f))
     table.print()
     return 0
 

@@ -101,6 +101,9 @@ void TForm::HandleNeeded() {
         }
         FVideoStarted = true;
     }
+    // Drawing is two-dimensional: no depth buffer, which drivers would
+    // otherwise make (and clear) at the window's full size.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 Flags = SDL_WINDOW_HIDDEN | (FSizeable ? SDL_WINDOW_RESIZABLE : 0);
     // Made ready for OpenGL where the system has it, so that a renderer
     // started on the window later need not replace it with another one.
