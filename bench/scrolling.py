@@ -19,41 +19,21 @@ Writes the figures as JSON (--out) and prints them. Progress on stderr.
 import argparse
 import json
 import os
-import select
 import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "window"))
+import windowlib as wl  # noqa: E402
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
 def progress(text):
     print("  " + text, file=sys.stderr, flush=True)
-
-
-def start_xvfb(screen):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or xvfb.poll() is not None:
-            raise RuntimeError("Xvfb did not start")
-        ready, _, _ = select.select([read_end], [], [], left)
-        if ready:
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
 
 
 def cpu_seconds(pid):
@@ -75,14 +55,18 @@ def find_window(name, env):
 class Program:
     def __init__(self, key, argv, name, size, env):
         self.key, self.size, self.env = key, size, env
+        # Standard error is kept for the report of a program that fails.
+        self.errors = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, stderr=self.errors)
         t0 = time.monotonic()
         self.window = None
         while self.window is None:
             if time.monotonic() - t0 > 20 or self.proc.poll() is not None:
                 self.stop()
-                raise RuntimeError("%s showed no window" % key)
+                self.errors.seek(0)
+                raise RuntimeError("%s showed no window (status %s): %s" % (
+                    key, self.proc.returncode, self.errors.read().decode(errors="replace")))
             self.window = find_window(name, env)
             time.sleep(0.05)
         w, h = size
@@ -147,7 +131,7 @@ def main():
 
     sizes = {"536x348": ((536, 348), ["Right", "Left"], 0.33),
              "1920x1080": ((1920, 1080), ["Down", "Up"], 0.1)}
-    xvfb, display = start_xvfb("1920x1200x24")
+    xvfb, display = wl.start_xvfb(1920, 1200)
     results = {"scroll_cpu": {}, "pacing": {}}
     try:
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")

@@ -17,38 +17,16 @@ Writes the figures as JSON (--out) and prints them.
 import argparse
 import json
 import os
-import select
 import signal
 import statistics
 import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "window"))
+import windowlib as wl  # noqa: E402
+
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-         "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n"):
-        left = deadline - time.monotonic()
-        if left <= 0 or xvfb.poll() is not None:
-            raise RuntimeError("Xvfb did not start")
-        ready, _, _ = select.select([read_end], [], [], left)
-        if ready:
-            chunk = os.read(read_end, 64)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
 
 
 def cpu_seconds(pid):
@@ -203,7 +181,7 @@ def main():
     parser.add_argument("--startups", type=int, default=3)
     args = parser.parse_args()
 
-    xvfb, display = start_xvfb()
+    xvfb, display = wl.start_xvfb(1280, 1024)
     try:
         env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
         results = {}

@@ -465,12 +465,17 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
             SDL_SetTextureBlendMode(Texture, Mode);
         const float SW = static_cast<float>(Sheet->Width()),
                     SH = static_cast<float>(Sheet->Height());
-        FVertices.clear();
-        FIndices.clear();
-        for (; I < Ops.size() && Ops[I].Source == Sheet && Ops[I].Blend == First.Blend &&
-               FVertices.size() < BatchQuads * 4;
-             ++I) {
-            const TDrawOp& Op = Ops[I];
+        std::size_t End = I;
+        while (End < Ops.size() && End - I < BatchQuads && Ops[End].Source == Sheet &&
+               Ops[End].Blend == First.Blend)
+            ++End;
+        // Within the capacity reserved when the surface was made.
+        const std::size_t Quads = End - I;
+        FVertices.resize(Quads * 4);
+        FIndices.resize(Quads * 6);
+        const SDL_Color White{255, 255, 255, 255};
+        for (std::size_t Q = 0; Q < Quads; ++Q) {
+            const TDrawOp& Op = Ops[I + Q];
             const float X0 = static_cast<float>(Op.Dst.x + DX),
                         Y0 = static_cast<float>(Op.Dst.y + DY);
             const float X1 = X0 + static_cast<float>(Op.Dst.w),
@@ -479,15 +484,17 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
                         V0 = static_cast<float>(Op.Src.y) / SH;
             const float U1 = static_cast<float>(Op.Src.x + Op.Src.w) / SW,
                         V1 = static_cast<float>(Op.Src.y + Op.Src.h) / SH;
-            const SDL_Color White{255, 255, 255, 255};
-            const int Base = static_cast<int>(FVertices.size());
-            FVertices.push_back(SDL_Vertex{{X0, Y0}, White, {U0, V0}});
-            FVertices.push_back(SDL_Vertex{{X1, Y0}, White, {U1, V0}});
-            FVertices.push_back(SDL_Vertex{{X1, Y1}, White, {U1, V1}});
-            FVertices.push_back(SDL_Vertex{{X0, Y1}, White, {U0, V1}});
+            SDL_Vertex* Quad = &FVertices[Q * 4];
+            Quad[0] = SDL_Vertex{{X0, Y0}, White, {U0, V0}};
+            Quad[1] = SDL_Vertex{{X1, Y0}, White, {U1, V0}};
+            Quad[2] = SDL_Vertex{{X1, Y1}, White, {U1, V1}};
+            Quad[3] = SDL_Vertex{{X0, Y1}, White, {U0, V1}};
+            const int Base = static_cast<int>(Q * 4);
+            int* Corners = &FIndices[Q * 6];
             for (int K : {0, 1, 2, 0, 2, 3})
-                FIndices.push_back(Base + K);
+                *Corners++ = Base + K;
         }
+        I = End;
         SDL_RenderGeometry(FRenderer, Texture, FVertices.data(), static_cast<int>(FVertices.size()),
                            FIndices.data(), static_cast<int>(FIndices.size()));
     }

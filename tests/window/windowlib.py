@@ -94,6 +94,37 @@ class Program:
         self._reader.join(2)
 
 
+def start_xvfb(width, height):
+    """A private Xvfb (a screen of width x height, 24 bits, no window
+    manager, no TCP, kept up when its last client leaves so that programs
+    can come and go) and its display name."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+         "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+    os.close(write_end)
+    try:
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and xvfb.poll() is None, "Xvfb did not start")
+            ready, _, _ = select.select([read_end], [], [], left)
+            if ready:
+                chunk = os.read(read_end, 16)
+                check(chunk, "Xvfb did not report its display")
+                number += chunk
+    except TestFailure:
+        xvfb.kill()
+        xvfb.wait()
+        raise
+    finally:
+        os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
 class Session:
     """One Xvfb of its own (no window manager) and the programs run on it."""
 
@@ -103,27 +134,7 @@ class Session:
         for tool in ("Xvfb", "xdotool", "xwininfo", "import"):
             check(shutil.which(tool), "%s is not installed" % tool)
         self.programs = []
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
-        os.close(write_end)
-        try:
-            number = b""
-            deadline = time.monotonic() + 20
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                check(left > 0 and self.xvfb.poll() is None, "Xvfb did not start")
-                ready, _, _ = select.select([read_end], [], [], left)
-                if ready:
-                    chunk = os.read(read_end, 16)
-                    check(chunk, "Xvfb did not report its display")
-                    number += chunk
-        finally:
-            os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(width, height)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.env["SDL_VIDEODRIVER"] = "x11"
 
