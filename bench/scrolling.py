@@ -126,6 +126,8 @@ def main():
     parser.add_argument("--assets", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--rounds", type=int, default=3)
+    # Step intervals have heavy tails: their spread needs many of them.
+    parser.add_argument("--pacing-rounds", type=int, default=8)
     parser.add_argument("--seconds", type=float, default=2.6)
     args = parser.parse_args()
 
@@ -154,7 +156,7 @@ def main():
                                 ("peer", [args.peer, args.assets], "Peer")):
             progress("pacing: %s" % key)
             intervals = []
-            for _ in range(args.rounds):
+            for _ in range(args.pacing_rounds):
                 p = Program(key, argv, name, (536, 348), env)
                 try:
                     intervals += p.steps(args.probe, 0.33)

@@ -123,6 +123,11 @@ TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
 #endif
     FVSyncOn = FDriverWaits;
     FFastWaitingPresents = 0;
+    // OpenGL renders when told to flush (or at the swap); others as SDL
+    // flushes its commands.
+    FFinishGL = nullptr;
+    if (Info.name && std::strncmp(Info.name, "opengl", 6) == 0)
+        FFinishGL = reinterpret_cast<TGLFlush>(SDL_GL_GetProcAddress("glFlush"));
     SDL_DisplayMode Mode{};
     int Display = SDL_GetWindowDisplayIndex(Window);
     FPacer.SetRate(
@@ -193,7 +198,11 @@ SDL_Rect TRenderDevice::SeenOutput() {
     const int SR = static_cast<int>((Right * OutW + W - 1) / W);
     const int SB = static_cast<int>((Bottom * OutH + H - 1) / H);
     const SDL_Rect Seen{SX, SY, SR - SX, SB - SY};
-    FSeenWhole = SDL_RectEquals(&Seen, &Whole);
+    // A window mostly on its displays is drawn whole: a clear of the whole
+    // output is cheaper for a renderer than filling a part of it.
+    const int64_t SeenArea = int64_t{Seen.w} * Seen.h, WholeArea = int64_t{OutW} * OutH;
+    if (WholeArea <= 2 * SeenArea) return Whole;
+    FSeenWhole = false;
     return Seen;
 }
 
@@ -506,14 +515,16 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Ar
     Realize();
     // Presenting what the window already shows would show nothing new.
     bool Show = (FChanged || FScreenStale) && !FLost;
-    bool DriverWait = Wait && Show && FDriverWaits;
-    if (Wait && !DriverWait) FPacer.WaitForRefresh();
-    if (!Show) return;
+    const bool DriverWait = Wait && Show && FDriverWaits;
+    const bool PacerWait = Wait && !DriverWait;
+    if (!Show || !SetTarget(nullptr)) {
+        if (PacerWait) FPacer.WaitForRefresh();
+        return;
+    }
     if (DriverWait != FVSyncOn) {
         SDL_RenderSetVSync(FRenderer, DriverWait ? 1 : 0);
         FVSyncOn = DriverWait;
     }
-    if (!SetTarget(nullptr)) return;
     // Centred in the control; the surface has the control's size.
     SDL_Rect Dst{Control.x + (Control.w - FSurfaceW) / 2, Control.y + (Control.h - FSurfaceH) / 2,
                  FSurfaceW, FSurfaceH};
@@ -541,6 +552,14 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Ar
         } else {
             SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
         }
+    }
+    if (PacerWait) {
+        // Rendered before the wait, so that only the present follows the
+        // refresh: each frame shows at the same moment after it, whatever
+        // the frame cost to draw.
+        SDL_RenderFlush(FRenderer);
+        if (FFinishGL) FFinishGL();
+        FPacer.WaitForRefresh();
     }
     SDL_RenderPresent(FRenderer);
     FChanged = false;

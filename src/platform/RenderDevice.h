@@ -137,10 +137,11 @@ private:
     // Draws Ops straight into the window's output, moved by (DX, DY),
     // consecutive copies from one sheet as one batch.
     void DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY);
-    // The part of the window's output that lies on a display (empty when
-    // none does); sets FSeenWhole when that is the whole output. Output
-    // outside it is never seen, and filling it costs what a window far
-    // larger than its display costs: gigabytes of back buffer touched.
+    // The part of the window's output that is drawn: all of it, unless
+    // most of the window lies off its displays; then the part on them
+    // (empty when none is), and FSeenWhole is false. Output off the
+    // displays is never seen, and filling it costs what a window far larger
+    // than its display costs: gigabytes of back buffer touched.
     SDL_Rect SeenOutput();
     // Fills the seen output with Color, leaving the clip on it.
     void ClearSeen(const SDL_Rect& Seen, TColor Color);
@@ -185,8 +186,14 @@ private:
     static constexpr std::size_t MaxPending = 1 << 20;
     static constexpr std::size_t ReservedDraws = 1 << 16;
 
-    bool FDriverWaits = false; // the driver's present really waits for the refresh
-    bool FVSyncOn = false;     // the renderer's present waits right now
+#ifdef _WIN32
+    using TGLFlush = void(__stdcall*)();
+#else
+    using TGLFlush = void (*)();
+#endif
+    TGLFlush FFinishGL = nullptr; // OpenGL's glFlush, with an OpenGL renderer
+    bool FDriverWaits = false;    // the driver's present really waits for the refresh
+    bool FVSyncOn = false;        // the renderer's present waits right now
     int FFastWaitingPresents = 0;
     bool FScreenStale = true; // the window's output must be presented again
     TFramePacer FPacer;
