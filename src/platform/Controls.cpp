@@ -1,6 +1,5 @@
 #include <mapgame/Controls.h>
 
-#include <mapgame/Forms.h>
 #include <mapgame/SysUtils.h>
 
 #include <algorithm>
@@ -18,7 +17,11 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (FParent) {
         // The form stops aiming the mouse at the control (and what is on it).
-        if (TWinControl* Form = GetParentForm()) Form->ControlRemoved(this);
+        for (TWinControl* P = FParent; P; P = P->GetParent())
+            if (P->AsForm()) {
+                P->ControlRemoved(this);
+                break;
+            }
         auto& List = FParent->FControls;
         List.erase(std::remove(List.begin(), List.end(), this), List.end());
         SetHandleAllocated(false);

@@ -1,7 +1,6 @@
 #include <mapgame/DXDraws.h>
 
 #include "DrawDevice.h"
-#include <mapgame/Forms.h>
 
 #include <algorithm>
 #include <cstdio>
