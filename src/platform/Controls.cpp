@@ -17,11 +17,7 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (FParent) {
         // The form stops aiming the mouse at the control (and what is on it).
-        for (TWinControl* P = FParent; P; P = P->GetParent())
-            if (P->AsForm()) {
-                P->ControlRemoved(this);
-                break;
-            }
+        if (TWinControl* Form = FormContainer()) Form->ControlRemoved(this);
         auto& List = FParent->FControls;
         List.erase(std::remove(List.begin(), List.end(), this), List.end());
         SetHandleAllocated(false);
@@ -34,10 +30,15 @@ void TControl::SetParent(TWinControl* AParent) {
     }
 }
 
-TForm* TControl::GetParentForm() const {
+TWinControl* TControl::FormContainer() const {
     for (TWinControl* P = FParent; P; P = P->GetParent())
-        if (TForm* Form = P->AsForm()) return Form;
+        if (P->AsForm()) return P;
     return nullptr;
+}
+
+TForm* TControl::GetParentForm() const {
+    TWinControl* Form = FormContainer();
+    return Form ? Form->AsForm() : nullptr;
 }
 
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {

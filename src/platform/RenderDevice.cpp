@@ -89,6 +89,9 @@ TDeviceResult TRenderDevice::Open(TForm& Form) {
 
 TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
     FWindow = Window;
+    const char* Driver = SDL_GetCurrentVideoDriver();
+    FWindowPlaced =
+        Driver && (std::strcmp(Driver, "x11") == 0 || std::strcmp(Driver, "windows") == 0);
     bool Injected = FaultActive(TFault::CreateRenderer);
     if (!Injected) {
         FRenderer =
@@ -143,6 +146,7 @@ void TRenderDevice::Close() {
     if (FRenderer) SDL_DestroyRenderer(FRenderer);
     FRenderer = nullptr;
     FWindow = nullptr;
+    FWindowPlaced = false;
     FCurrentTarget = nullptr;
     if (FVideoStarted) mapgame::StopVideo();
     FVideoStarted = false;
@@ -157,17 +161,11 @@ bool TRenderDevice::SetTarget(SDL_Texture* Texture) {
 
 // --- The drawing surface ---------------------------------------------------
 
-SDL_Rect TRenderDevice::SeenOutput() {
+TRenderDevice::TSeen TRenderDevice::SeenOutput() const {
     int OutW = 0, OutH = 0;
     SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
-    const SDL_Rect Whole{0, 0, OutW, OutH};
-    FSeenWhole = true;
-    // Where the window system places windows on its displays as asked (on
-    // others a window's position says nothing about what is seen of it).
-    const char* Driver = SDL_GetCurrentVideoDriver();
-    if (!FWindow || !Driver ||
-        (std::strcmp(Driver, "x11") != 0 && std::strcmp(Driver, "windows") != 0))
-        return Whole;
+    const TSeen Whole{SDL_Rect{0, 0, OutW, OutH}, true};
+    if (!FWindowPlaced) return Whole;
     int X = 0, Y = 0, W = 0, H = 0;
     SDL_GetWindowPosition(FWindow, &X, &Y);
     SDL_GetWindowSize(FWindow, &W, &H);
@@ -188,10 +186,7 @@ SDL_Rect TRenderDevice::SeenOutput() {
         Right = std::max(Right, R - X);
         Bottom = std::max(Bottom, B - Y);
     }
-    if (Left >= Right) {
-        FSeenWhole = false;
-        return SDL_Rect{0, 0, 0, 0};
-    }
+    if (Left >= Right) return TSeen{SDL_Rect{0, 0, 0, 0}, false};
     // To output pixels, which a high-density display has more of than the
     // window has coordinates; rounded outwards.
     const int SX = static_cast<int>(Left * OutW / W), SY = static_cast<int>(Top * OutH / H);
@@ -202,8 +197,7 @@ SDL_Rect TRenderDevice::SeenOutput() {
     // output is cheaper for a renderer than filling a part of it.
     const int64_t SeenArea = int64_t{Seen.w} * Seen.h, WholeArea = int64_t{OutW} * OutH;
     if (WholeArea <= 2 * SeenArea) return Whole;
-    FSeenWhole = false;
-    return Seen;
+    return TSeen{Seen, false};
 }
 
 void TRenderDevice::FillOutput(const SDL_Rect& Rect, TColor Color) {
@@ -212,16 +206,16 @@ void TRenderDevice::FillOutput(const SDL_Rect& Rect, TColor Color) {
     SDL_RenderFillRect(FRenderer, &Rect);
 }
 
-void TRenderDevice::ClearSeen(const SDL_Rect& Seen, TColor Color) {
-    if (FSeenWhole) {
+void TRenderDevice::ClearSeen(const TSeen& Seen, TColor Color) {
+    if (Seen.Whole) {
         SDL_RenderSetClipRect(FRenderer, nullptr);
         SetDrawColor(FRenderer, Color);
         SDL_RenderClear(FRenderer); // the whole output, whatever the clip
-    } else if (Seen.w > 0 && Seen.h > 0) {
+    } else if (Seen.Rect.w > 0 && Seen.Rect.h > 0) {
         // Not a clear: that would fill every pixel of the window's back
         // buffer, gigabytes for a window far larger than its display.
-        SDL_RenderSetClipRect(FRenderer, &Seen);
-        FillOutput(Seen, Color);
+        SDL_RenderSetClipRect(FRenderer, &Seen.Rect);
+        FillOutput(Seen.Rect, Color);
     }
 }
 
@@ -249,8 +243,7 @@ TDeviceResult TRenderDevice::MakeSurface(const TDeviceRect& ControlRect, TColor 
     // Output outside the control shows Around; output within it is clipped
     // to the control's visible part.
     SetTarget(nullptr);
-    const SDL_Rect Seen = SeenOutput();
-    ClearSeen(Seen, Around);
+    ClearSeen(SeenOutput(), Around);
     SDL_Rect Clip{Control.x, Control.y, W, H};
     bool Injected = FaultActive(TFault::ClipRect);
     if (Injected || SDL_RenderSetClipRect(FRenderer, &Clip) != 0)
@@ -528,21 +521,22 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Ar
     // Centred in the control; the surface has the control's size.
     SDL_Rect Dst{Control.x + (Control.w - FSurfaceW) / 2, Control.y + (Control.h - FSurfaceH) / 2,
                  FSurfaceW, FSurfaceH};
-    const SDL_Rect Seen = SeenOutput();
+    const TSeen Seen = SeenOutput();
     const SDL_Rect ControlClip{Control.x, Control.y, std::max(Control.w, 1),
                                std::max(Control.h, 1)};
     SDL_Rect Clip{};
     auto Start = std::chrono::steady_clock::now();
-    const bool FillsSeen = Dst.x <= Seen.x && Dst.y <= Seen.y &&
-                           int64_t{Dst.x} + Dst.w >= int64_t{Seen.x} + Seen.w &&
-                           int64_t{Dst.y} + Dst.h >= int64_t{Seen.y} + Seen.h;
+    const SDL_Rect& Part = Seen.Rect;
+    const bool FillsSeen = Dst.x <= Part.x && Dst.y <= Part.y &&
+                           int64_t{Dst.x} + Dst.w >= int64_t{Part.x} + Part.w &&
+                           int64_t{Dst.y} + Dst.h >= int64_t{Part.y} + Part.h;
     // Around a control that does not fill the window: its colour.
     if (!FillsSeen) ClearSeen(Seen, Around);
     // Nothing of the control on a display: nothing more to draw.
-    if (SDL_IntersectRect(&ControlClip, &Seen, &Clip)) {
+    if (SDL_IntersectRect(&ControlClip, &Part, &Clip)) {
         SDL_RenderSetClipRect(FRenderer, &Clip);
         if (FDirect) {
-            if (FillsSeen && FSeenWhole) {
+            if (FillsSeen && Seen.Whole) {
                 SetDrawColor(FRenderer, FBase);
                 SDL_RenderClear(FRenderer);
             } else {

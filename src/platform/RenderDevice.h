@@ -137,21 +137,27 @@ private:
     // Draws Ops straight into the window's output, moved by (DX, DY),
     // consecutive copies from one sheet as one batch.
     void DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY);
-    // The part of the window's output that is drawn: all of it, unless
-    // most of the window lies off its displays; then the part on them
-    // (empty when none is), and FSeenWhole is false. Output off the
-    // displays is never seen, and filling it costs what a window far larger
-    // than its display costs: gigabytes of back buffer touched.
-    SDL_Rect SeenOutput();
+    // The part of the window's output that is drawn: all of it (Whole),
+    // unless most of the window lies off its displays; then the part on
+    // them, empty when none is. Output off the displays is never seen, and
+    // filling it costs what a window far larger than its display costs:
+    // gigabytes of back buffer touched.
+    struct TSeen {
+        SDL_Rect Rect;
+        bool Whole;
+    };
+    TSeen SeenOutput() const;
     // Fills the seen output with Color, leaving the clip on it.
-    void ClearSeen(const SDL_Rect& Seen, TColor Color);
+    void ClearSeen(const TSeen& Seen, TColor Color);
     void FillOutput(const SDL_Rect& Rect, TColor Color);
     TDeviceResult Fail(TDeviceStep Step, bool Injected);
     bool SetTarget(SDL_Texture* Texture);
 
     SDL_Renderer* FRenderer = nullptr;
     SDL_Window* FWindow = nullptr;
-    bool FSeenWhole = true;
+    // The window system places windows on its displays as asked (x11,
+    // windows); on others a window's position says nothing of what is seen.
+    bool FWindowPlaced = false;
     SDL_Texture* FCurrentTarget = nullptr; // nullptr: the window's output
     bool FVideoStarted = false;
     std::vector<TSheet*> FSheets; // the sheets alive on this renderer

@@ -136,6 +136,8 @@ protected:
 
 private:
     friend class TWinControl;
+    // The form the control is on, as the container it is, or nullptr.
+    TWinControl* FormContainer() const;
 
     TWinControl* FParent = nullptr;
     int32_t FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
