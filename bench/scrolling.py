@@ -8,10 +8,15 @@ build-bench/mapgame, the SFML peer (bench/SfmlPeer.cpp) and the floor program
     0.33 s each at 536 x 348; Down and Up 0.1 s each at 1920 x 1080, where the
     40-cell map is narrower than the view), share of one core from utime +
     stime of /proc/PID/stat; the median of the rounds;
-  - pacing, at 536 x 348 for the program and the peer: the times at which
-    each step became visible (bench/StepProbe.cpp polls the window through
-    shared memory) while Right is held; the spread (standard deviation) and
-    the longest of the intervals between steps.
+  - pacing, at 536 x 348 for the program and the peer, their rounds taken in
+    turn: the times at which each step became visible (bench/StepProbe.cpp
+    polls the window through shared memory) while Right is held; the spread
+    (standard deviation) and the longest of the intervals between steps.
+    Each program scrolls once before it is measured (a driver does one-time
+    work on the first frames of a kind: the peer, drawing every refresh from
+    its start, has done it by then), and the key is pressed and released by
+    xdotool processes started before the measured stretch, so that no process
+    start-up competes with the steps measured.
 
 Writes the figures as JSON (--out) and prints them. Progress on stderr.
 """
@@ -91,18 +96,27 @@ class Program:
         elapsed = time.monotonic() - t0
         return 100.0 * (cpu_seconds(self.proc.pid) - before) / elapsed
 
+    def key_later(self, action, key, delay):
+        """Starts xdotool now to press or release key after delay seconds."""
+        return subprocess.Popen(["xdotool", "sleep", str(delay), action, "--window", self.window,
+                                 key], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def steps(self, probe, seconds):
         """Step intervals in ms while Right is held (the first one left out)."""
-        run(["xdotool", "keydown", "--window", self.window, "Left"], self.env)
-        time.sleep(0.5)  # to the left end, so holding Right keeps moving
-        run(["xdotool", "keyup", "--window", self.window, "Left"], self.env)
-        time.sleep(0.2)
-        watcher = subprocess.Popen([probe, self.window, str(seconds + 0.3)], env=self.env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        # A scroll to warm up, then back to the left end, so that holding
+        # Right keeps moving.
+        self.hold(["Right"], 0.4, 0.4)
         time.sleep(0.1)
-        run(["xdotool", "keydown", "--window", self.window, "Right"], self.env)
-        time.sleep(seconds)
-        run(["xdotool", "keyup", "--window", self.window, "Right"], self.env)
+        self.hold(["Left"], 0.6, 0.6)
+        time.sleep(0.2)
+        lead = 0.3  # for the probe and both xdotool processes to start
+        watcher = subprocess.Popen([probe, self.window, str(lead + seconds + 0.2)], env=self.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        keys = [self.key_later("keydown", "Right", lead),
+                self.key_later("keyup", "Right", lead + seconds)]
+        for k in keys:
+            k.wait(seconds + 10)
         out, _ = watcher.communicate(timeout=seconds + 10)
         times = [float(t) for t in out.split()]
         return [b - a for a, b in zip(times, times[1:])][1:]
@@ -152,17 +166,17 @@ def main():
                     finally:
                         p.stop()
             results["scroll_cpu"][label] = figures
-        for key, argv, name in (("mapgame", [args.program], "Form1"),
-                                ("peer", [args.peer, args.assets], "Peer")):
-            progress("pacing: %s" % key)
-            intervals = []
-            for _ in range(args.pacing_rounds):
+        paced = (("mapgame", [args.program], "Form1"), ("peer", [args.peer, args.assets], "Peer"))
+        for key, _, _ in paced:
+            results["pacing"][key] = []
+        for r in range(args.pacing_rounds):
+            for key, argv, name in paced:
+                progress("pacing, round %d of %d: %s" % (r + 1, args.pacing_rounds, key))
                 p = Program(key, argv, name, (536, 348), env)
                 try:
-                    intervals += p.steps(args.probe, 0.33)
+                    results["pacing"][key] += p.steps(args.probe, 0.33)
                 finally:
                     p.stop()
-            results["pacing"][key] = intervals
     finally:
         xvfb.terminate()
         try:
