@@ -1,6 +1,6 @@
 # The browser build (Emscripten; the "web" preset): the platform's browser
 # parts, and helpers that make a program a page. SDL2 comes from
-# scripts/sdl-from-source-web.sh, found through SDL2_DIR.
+# scripts/sdl-from-source.sh (target emscripten), found through SDL2_DIR.
 
 # Emscripten's optimizer, run when linking, needs acorn where Debian keeps it.
 set(MAPGAME_WEB_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env "NODE_PATH=/usr/share/nodejs")

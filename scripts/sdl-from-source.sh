@@ -36,8 +36,10 @@ mingw)
     configure=(cmake "-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchains/mingw-w64.cmake")
     ;;
 emscripten)
-    toolchain_packages=(emscripten)
+    toolchain_packages=(emscripten node-acorn)
     configure=(emcmake cmake)
+    # Emscripten's optimizer needs acorn, which Debian keeps here.
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     ;;
 *) usage ;;
 esac
