@@ -365,8 +365,10 @@ TEST_P(TLostSurfacesTest, NextSurfaceReadyTestRestoresThem) {
     EXPECT_EQ(Surface.Width, 536);
     EXPECT_EQ(Surface.Height, 348);
     EXPECT_TRUE(AllPixels(Surface, kBlack));
-    for (int32_t I = 0; I < 6; ++I)
+    for (int32_t I = 0; I < 6; ++I) {
         EXPECT_NE(Form->DXImageList1->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
+        EXPECT_EQ(Form->DXImageList1->Items()[I].GetOwner(), Form->DXImageList1) << "picture " << I;
+    }
 
     // The rebuilt pictures draw correctly, and the restore happened once.
     Map.Paint();

@@ -249,6 +249,8 @@ public:
 
     // The item's surface once built, else nullptr.
     TDirectDrawSurface* GetPatternSurface() const { return FSurface.get(); }
+    // The list the item belongs to (not owned).
+    TDXImageList* GetOwner() const { return FOwner; }
 
 private:
     friend class TDXImageList;
