@@ -167,8 +167,7 @@ def main():
                         p.stop()
             results["scroll_cpu"][label] = figures
         paced = (("mapgame", [args.program], "Form1"), ("peer", [args.peer, args.assets], "Peer"))
-        for key, _, _ in paced:
-            results["pacing"][key] = []
+        results["pacing"] = {key: [] for key, _, _ in paced}
         for r in range(args.pacing_rounds):
             for key, argv, name in paced:
                 progress("pacing, round %d of %d: %s" % (r + 1, args.pacing_rounds, key))
