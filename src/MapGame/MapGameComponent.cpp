@@ -1,10 +1,34 @@
+// TMapGame: the cell store, the scroll position of both views, the paint
+// pass and the mouse selection.
 #include <mapgame/MapGameComponent.h>
 
 #include <mapgame/Arithmetic.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 
 namespace mapgame {
+
+EItemSizeError::EItemSizeError(const char* Name, int32_t Value)
+    : EIntError(std::string(Name) + " is " + std::to_string(Value) +
+                ": the exact view needs cells at least 1 pixel in size") {}
+
+namespace {
+// 64-bit helpers for the exact view; B is positive.
+constexpr int64_t FloorDiv(int64_t A, int64_t B) {
+    int64_t Q = A / B;
+    return (A % B != 0 && A < 0) ? Q - 1 : Q;
+}
+constexpr int64_t FloorMod(int64_t A, int64_t B) {
+    int64_t R = A % B;
+    return R < 0 ? R + B : R;
+}
+// A 64-bit value wrapped to 32 bits, as 32-bit arithmetic would give it.
+constexpr int32_t Wrap32(int64_t V) {
+    return static_cast<int32_t>(static_cast<uint32_t>(V));
+}
+} // namespace
 
 TMapGame::TMapGame(TComponent* AOwner) : TDXDraw(AOwner) {
     // The map covers its whole area whenever it paints.
@@ -64,6 +88,7 @@ void TMapGame::SetMapWidth(int32_t Value) {
     FreeMap();
     FMapWidth = ClampMapSize(Value);
     AllocMap();
+    KeepPosition();
     Repaint();
 }
 
@@ -72,22 +97,26 @@ void TMapGame::SetMapHeight(int32_t Value) {
     FreeMap();
     FMapHeight = ClampMapSize(Value);
     AllocMap();
+    KeepPosition();
     Repaint();
 }
 
 void TMapGame::SetItemWidth(int32_t Value) {
     FItemWidth = Value;
+    KeepPosition();
     Repaint();
 }
 
 void TMapGame::SetItemHeight(int32_t Value) {
     FItemHeight = Value;
+    KeepPosition();
     Repaint();
 }
 
 void TMapGame::SetRecicled(bool Value) {
     FRecicled = Value;
     ++FLayout;
+    KeepPosition();
     Repaint();
 }
 
@@ -110,7 +139,24 @@ int32_t NormaliseOffset(int32_t Value, bool Wrapping, int32_t MapSize, int32_t V
 }
 } // namespace
 
+int32_t TMapGame::GetOffsetX() const {
+    if (!FExactView) return FOffsetX;
+    CheckItemSizes();
+    return static_cast<int32_t>(NormalisedPixelX(FPixelX) / FItemWidth); // at most MapWidth
+}
+
+int32_t TMapGame::GetOffsetY() const {
+    if (!FExactView) return FOffsetY;
+    CheckItemSizes();
+    return static_cast<int32_t>(NormalisedPixelY(FPixelY) / FItemHeight);
+}
+
 void TMapGame::SetOffsetX(int32_t Value) {
+    if (FExactView) {
+        CheckItemSizes();
+        SetScrollPixelX(int64_t{Value} * FItemWidth);
+        return;
+    }
     Value = NormaliseOffset(Value, FRecicled, FMapWidth, FRecicled ? 0 : ViewWidth());
     if (Value == FOffsetX) return;
     FOffsetX = Value;
@@ -118,9 +164,117 @@ void TMapGame::SetOffsetX(int32_t Value) {
 }
 
 void TMapGame::SetOffsetY(int32_t Value) {
+    if (FExactView) {
+        CheckItemSizes();
+        SetScrollPixelY(int64_t{Value} * FItemHeight);
+        return;
+    }
     Value = NormaliseOffset(Value, FRecicled, FMapHeight, FRecicled ? 0 : ViewHeight());
     if (Value == FOffsetY) return;
     FOffsetY = Value;
+    Repaint();
+}
+
+// --- The exact view ----------------------------------------------------------
+
+void TMapGame::CheckItemSizes() const {
+    if (FItemWidth < 1) throw EItemSizeError("ItemWidth", FItemWidth);
+    if (FItemHeight < 1) throw EItemSizeError("ItemHeight", FItemHeight);
+}
+
+namespace {
+// The exact position on one axis, clamped (bounded) or folded (wrapping).
+// The map is MapSize cells of ItemSize (positive) pixels, the client area
+// Client pixels (not negative).
+int64_t NormalisePixel(int64_t Value, bool Wrapping, int32_t MapSize, int32_t ItemSize,
+                       int32_t Client) {
+    const int64_t Span = int64_t{MapSize} * ItemSize; // at most 1000 * INT32_MAX
+    if (Wrapping) return FloorMod(Value, Span);
+    return std::clamp<int64_t>(Value, 0, std::max<int64_t>(0, Span - Client));
+}
+} // namespace
+
+int64_t TMapGame::NormalisedPixelX(int64_t Value) const {
+    return NormalisePixel(Value, FRecicled, FMapWidth, FItemWidth, GetClientWidth());
+}
+
+int64_t TMapGame::NormalisedPixelY(int64_t Value) const {
+    return NormalisePixel(Value, FRecicled, FMapHeight, FItemHeight, GetClientHeight());
+}
+
+void TMapGame::KeepPosition() {
+    if (!FExactView || !ItemSizesValid()) return;
+    FPixelX = NormalisedPixelX(FPixelX);
+    FPixelY = NormalisedPixelY(FPixelY);
+}
+
+void TMapGame::Resize() {
+    KeepPosition();
+    TDXDraw::Resize();
+}
+
+void TMapGame::SetExactView(bool Value) {
+    if (Value == FExactView) return;
+    CheckItemSizes();
+    if (Value) {
+        FPixelX = NormalisedPixelX(int64_t{FOffsetX} * FItemWidth);
+        FPixelY = NormalisedPixelY(int64_t{FOffsetY} * FItemHeight);
+        FExactView = true;
+    } else {
+        // Both offsets are worked out before anything is stored: the
+        // default view's clamp raises for cell sizes it cannot divide by.
+        const int32_t OX = GetOffsetX(), OY = GetOffsetY();
+        const int32_t X = NormaliseOffset(OX, FRecicled, FMapWidth, FRecicled ? 0 : ViewWidth());
+        const int32_t Y = NormaliseOffset(OY, FRecicled, FMapHeight, FRecicled ? 0 : ViewHeight());
+        FOffsetX = X;
+        FOffsetY = Y;
+        FExactView = false;
+    }
+    Repaint();
+}
+
+int64_t TMapGame::GetScrollPixelX() const {
+    if (FExactView) return FPixelX;
+    return int64_t{FOffsetX} * FItemWidth;
+}
+
+int64_t TMapGame::GetScrollPixelY() const {
+    if (FExactView) return FPixelY;
+    return int64_t{FOffsetY} * FItemHeight;
+}
+
+namespace {
+// The default view's offset for a pixel position: the position's cell,
+// rounded down, brought into the 32-bit range without changing what the
+// offset setter makes of it.
+int32_t OffsetOfPixel(int64_t Value, int32_t ItemSize, int32_t MapSize, bool Wrapping) {
+    const int64_t Cell = FloorDiv(Value, ItemSize);
+    if (Wrapping) return static_cast<int32_t>(FloorMod(Cell, MapSize));
+    return static_cast<int32_t>(std::clamp<int64_t>(Cell, INT32_MIN, INT32_MAX));
+}
+} // namespace
+
+void TMapGame::SetScrollPixelX(int64_t Value) {
+    CheckItemSizes();
+    if (!FExactView) {
+        SetOffsetX(OffsetOfPixel(Value, FItemWidth, FMapWidth, FRecicled));
+        return;
+    }
+    Value = NormalisedPixelX(Value);
+    if (Value == FPixelX) return;
+    FPixelX = Value;
+    Repaint();
+}
+
+void TMapGame::SetScrollPixelY(int64_t Value) {
+    CheckItemSizes();
+    if (!FExactView) {
+        SetOffsetY(OffsetOfPixel(Value, FItemHeight, FMapHeight, FRecicled));
+        return;
+    }
+    Value = NormalisedPixelY(Value);
+    if (Value == FPixelY) return;
+    FPixelY = Value;
     Repaint();
 }
 
@@ -142,12 +296,47 @@ void AxisRange(int32_t Offset, int32_t View, int32_t MapSize, bool Wrapping, int
 }
 } // namespace
 
+namespace {
+// One axis of the exact view: from the cell at the position, drawn at
+// -(position mod ItemSize), while cells start inside the client area;
+// in a bounded map no further than its last cell.
+void ExactAxis(int64_t Position, int32_t ItemSize, int32_t MapSize, int32_t Client, bool Wrapping,
+               int32_t& First, int64_t& Count, int32_t& Start) {
+    const int64_t Remainder = Position % ItemSize;     // Position is not negative
+    First = static_cast<int32_t>(Position / ItemSize); // 0 .. MapSize
+    Start = static_cast<int32_t>(-Remainder);
+    Count = Client > 0 ? (int64_t{Client} + Remainder + ItemSize - 1) / ItemSize : 0;
+    if (!Wrapping) Count = std::clamp<int64_t>(Count, 0, int64_t{MapSize} - First);
+}
+} // namespace
+
+void TMapGame::PassAxes(TPassAxis& Columns, TPassAxis& Rows) const {
+    if (FExactView) {
+        CheckItemSizes();
+        ExactAxis(NormalisedPixelX(FPixelX), FItemWidth, FMapWidth, GetClientWidth(), FRecicled,
+                  Columns.First, Columns.Count, Columns.Start);
+        ExactAxis(NormalisedPixelY(FPixelY), FItemHeight, FMapHeight, GetClientHeight(), FRecicled,
+                  Rows.First, Rows.Count, Rows.Start);
+        return;
+    }
+    const int32_t W = ViewWidth();
+    const int32_t H = ViewHeight();
+    int32_t X2, Y2;
+    AxisRange(FOffsetX, W, FMapWidth, FRecicled, Columns.First, X2);
+    AxisRange(FOffsetY, H, FMapHeight, FRecicled, Rows.First, Y2);
+    Columns.Count = int64_t{X2} - Columns.First + 1;
+    Rows.Count = int64_t{Y2} - Rows.First + 1;
+    Columns.Start = Rows.Start = 0;
+}
+
 TVisibleRange TMapGame::VisibleRange() const {
-    int32_t W = ViewWidth();
-    int32_t H = ViewHeight();
+    TPassAxis Columns, Rows;
+    PassAxes(Columns, Rows);
     TVisibleRange R;
-    AxisRange(FOffsetX, W, FMapWidth, FRecicled, R.X1, R.X2);
-    AxisRange(FOffsetY, H, FMapHeight, FRecicled, R.Y1, R.Y2);
+    R.X1 = Columns.First;
+    R.X2 = Wrap32(int64_t{Columns.First} + Columns.Count - 1);
+    R.Y1 = Rows.First;
+    R.Y2 = Wrap32(int64_t{Rows.First} + Rows.Count - 1);
     return R;
 }
 
@@ -157,8 +346,9 @@ void TMapGame::Paint() {
 
 void TMapGame::PaintCells() {
     TDXDraw::Paint();
-    const TVisibleRange R = VisibleRange();
-    if (R.Y2 < R.Y1) return;
+    TPassAxis Columns, Rows;
+    PassAxes(Columns, Rows);
+    if (Rows.Count <= 0) return;
     // A handler may destroy the map (or its form): the pass ends there.
     const TDestroyWatch Watch(this);
     // Cells are read straight from the store, stepping the folded column
@@ -166,14 +356,15 @@ void TMapGame::PaintCells() {
     // or wrapping mid-pass, the rest of the pass reads through GetItem.
     const uint32_t Layout = FLayout;
     const int32_t MW = FMapWidth, MH = FMapHeight;
-    const int32_t FirstCol = FRecicled ? FoldInto(R.X1, MW) : R.X1;
-    int32_t Row = FRecicled ? FoldInto(R.Y1, MH) : R.Y1;
-    int32_t Y = 0;
-    for (int64_t LY = R.Y1; LY <= R.Y2; ++LY) {
-        int32_t X = 0;
+    const int32_t FirstCol = FRecicled ? FoldInto(Columns.First, MW) : Columns.First;
+    int32_t Row = FRecicled ? FoldInto(Rows.First, MH) : Rows.First;
+    int32_t Y = Rows.Start;
+    for (int64_t J = 0; J < Rows.Count; ++J) {
+        const int32_t CY = Wrap32(Rows.First + J);
+        int32_t X = Columns.Start;
         int32_t Col = FirstCol;
-        for (int64_t LX = R.X1; LX <= R.X2; ++LX) {
-            const int32_t CX = static_cast<int32_t>(LX), CY = static_cast<int32_t>(LY);
+        for (int64_t I = 0; I < Columns.Count; ++I) {
+            const int32_t CX = Wrap32(Columns.First + I);
             const int32_t Item = Layout == FLayout
                                      ? FCells[static_cast<std::size_t>(Row) * MW + Col]
                                      : GetItem(CX, CY);
@@ -193,9 +384,48 @@ void TMapGame::PaintCells() {
     }
 }
 
+namespace {
+// Where cell L lies along one axis of a pass: its first place, from Lo to
+// Hi (exclusive, held at INT32_MAX). False where the pass does not draw it.
+bool PlaceOnAxis(int32_t First, int64_t Count, int32_t Start, int32_t L, int32_t ItemSize,
+                 int32_t MapSize, bool Wrapping, int32_t& Lo, int32_t& Hi) {
+    if (ItemSize <= 0 || Count <= 0) return false;
+    // The index of the first cell of the pass that is cell L.
+    const int64_t K =
+        Wrapping ? FloorMod(int64_t{FoldInto(L, MapSize)} - FoldInto(First, MapSize), MapSize)
+                 : int64_t{L} - First;
+    if (K < 0 || K >= Count) return false;
+    // As the pass places it: Start + K * ItemSize, wrapped to 32 bits.
+    Lo = Wrap32(Start + K * ItemSize);
+    Hi = static_cast<int32_t>(std::min<int64_t>(int64_t{Lo} + ItemSize, INT32_MAX));
+    return true;
+}
+} // namespace
+
+bool TMapGame::CellRect(int32_t LX, int32_t LY, TRect& Rect) const {
+    TPassAxis Columns, Rows;
+    PassAxes(Columns, Rows); // raises for a cell size of 0, as painting does
+    int32_t Left, Right, Top, Bottom;
+    if (!PlaceOnAxis(Columns.First, Columns.Count, Columns.Start, LX, FItemWidth, FMapWidth,
+                     FRecicled, Left, Right) ||
+        !PlaceOnAxis(Rows.First, Rows.Count, Rows.Start, LY, FItemHeight, FMapHeight, FRecicled,
+                     Top, Bottom))
+        return false;
+    Rect = {Left, Top, Right, Bottom};
+    return true;
+}
+
 // --- Mouse selection -------------------------------------------------------
 
 void TMapGame::CellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const {
+    if (FExactView) {
+        CheckItemSizes();
+        const int64_t CX = FloorDiv(NormalisedPixelX(FPixelX) + X, FItemWidth);
+        const int64_t CY = FloorDiv(NormalisedPixelY(FPixelY) + Y, FItemHeight);
+        LX = FRecicled ? static_cast<int32_t>(FloorMod(CX, FMapWidth)) : Wrap32(CX);
+        LY = FRecicled ? static_cast<int32_t>(FloorMod(CY, FMapHeight)) : Wrap32(CY);
+        return;
+    }
     LX = WrapAdd(IntDiv(X, FItemWidth), FOffsetX);
     LY = WrapAdd(IntDiv(Y, FItemHeight), FOffsetY);
     if (FRecicled) {
@@ -229,6 +459,19 @@ int64_t PaintedIndex(int64_t P, int64_t Size, int64_t Count) {
 } // namespace
 
 bool TMapGame::PaintedCellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const {
+    if (FExactView) {
+        TPassAxis Columns, Rows;
+        PassAxes(Columns, Rows); // raises for a cell size below 1
+        if (X < 0 || Y < 0 || X >= GetClientWidth() || Y >= GetClientHeight()) return false;
+        // Cell I starts at Start + I * size, Start in -(size - 1) .. 0.
+        const int64_t Col = (int64_t{X} - Columns.Start) / FItemWidth;
+        const int64_t Row = (int64_t{Y} - Rows.Start) / FItemHeight;
+        if (Col >= Columns.Count || Row >= Rows.Count) return false;
+        const int64_t CX = Columns.First + Col, CY = Rows.First + Row;
+        LX = FRecicled ? static_cast<int32_t>(FloorMod(CX, FMapWidth)) : static_cast<int32_t>(CX);
+        LY = FRecicled ? static_cast<int32_t>(FloorMod(CY, FMapHeight)) : static_cast<int32_t>(CY);
+        return true;
+    }
     const TVisibleRange R = VisibleRange(); // raises for a cell size of 0, as painting does
     if (X < 0 || Y < 0 || X >= GetClientWidth() || Y >= GetClientHeight()) return false;
     const int64_t Col = PaintedIndex(X, FItemWidth, int64_t{R.X2} - R.X1 + 1);
@@ -247,6 +490,10 @@ bool TMapGame::PaintedCellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) con
 void TMapGame::DoMouseSelect(TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
     if (!MouseSelect) return;
     int32_t LX, LY;
+    if (FExactView) {
+        if (PaintedCellAt(X, Y, LX, LY)) MouseSelect(Button, X, Y, LX, LY);
+        return;
+    }
     CellAt(X, Y, LX, LY);
     if (!FRecicled && (LX > FMapWidth || LY > FMapHeight)) return;
     MouseSelect(Button, X, Y, LX, LY);
@@ -256,8 +503,9 @@ void TMapGame::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int3
     // The handler may destroy the map (or its form): nothing of it is
     // touched afterwards then.
     const TDestroyWatch Watch(this);
+    const bool Exact = FExactView; // the exact view reports once
     DoMouseSelect(Button, Shift, X, Y);
-    if (Watch.Destroyed()) return;
+    if (Watch.Destroyed() || Exact) return;
     if (MouseSelect) {
         int32_t LX, LY;
         PixelToMap(X, Y, LX, LY);
