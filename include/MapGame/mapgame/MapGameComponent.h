@@ -9,7 +9,7 @@
 //
 // Units: X, Y are pixels in the control's client area; LX, LY are map
 // columns and rows; Item is a cell value. All integers are 32-bit signed and
-// wrap around on overflow.
+// wrap around on overflow, but for the pixel scroll positions: 64-bit.
 //
 // Without an owner (nullptr) the component is a plain model: no window, no
 // display and no SDL are needed, and repaints do nothing.
