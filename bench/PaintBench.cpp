@@ -1,6 +1,8 @@
 // The paint pass of the map component against the least a per-cell-event
 // design can cost: a plain loop over the same cells that reads each value
 // from a std::vector and makes the same two calls through std::function.
+// Also the pass of the exact view against the default view's, for the same
+// number of cells.
 //
 // The component runs as a model (no owner, no SDL), so only the pass itself
 // is timed: range, cell reads and the two events per visible cell.
@@ -84,6 +86,34 @@ void BM_Paint(benchmark::State& State, TViewCase View, TMapCase M) {
     SetLabels(State, R, CellCount(R));
 }
 
+// The exact view over as many columns and rows as the default view's pass
+// above: a client area 16 pixels short of them each way, scrolled 16 pixels
+// into its first cell, so that both edges show part cells.
+void BM_PaintExact(benchmark::State& State, TViewCase View, TMapCase M) {
+    TMapGame Map(nullptr);
+    SetUpMap(Map, View, M);
+    const TVisibleRange Default = Map.VisibleRange();
+    const int32_t IW = Map.GetItemWidth(), IH = Map.GetItemHeight();
+    Map.SetBounds(0, 0, (Default.X2 - Default.X1 + 1) * IW - IW / 2,
+                  (Default.Y2 - Default.Y1 + 1) * IH - IH / 2);
+    Map.SetExactView(true);
+    Map.SetScrollPixelX(int64_t{Default.X1} * IW + IW / 2);
+    Map.SetScrollPixelY(int64_t{Default.Y1} * IH + IH / 2);
+    TSink Sink;
+    Map.DrawItemBefore = MakeHandler(&Sink);
+    Map.DrawItem = MakeHandler(&Sink);
+    const TVisibleRange R = Map.VisibleRange();
+    if (CellCount(R) != CellCount(Default)) {
+        State.SkipWithError("the exact view paints another number of cells");
+        return;
+    }
+    for (auto _ : State) {
+        Map.Paint();
+        benchmark::DoNotOptimize(Sink.Value);
+    }
+    SetLabels(State, R, CellCount(R));
+}
+
 // The same cells, read from an equivalent vector (row-major, wrapping
 // folded by stepping the column and row along with the loop), with the same
 // two calls per cell.
@@ -124,7 +154,7 @@ void BM_Baseline(benchmark::State& State, TViewCase View, TMapCase M) {
     SetLabels(State, R, CellCount(R));
 }
 
-// Names: Paint/<view>/<map>, e.g. Paint/536x348/bounded40, Baseline/...
+// Names: Paint/<view>/<map>, e.g. Paint/536x348/bounded40, Baseline/..., PaintExact/...
 int RegisterAll() {
     for (const TViewCase& V : kViews)
         for (const TMapCase& M : kMaps) {
@@ -132,6 +162,7 @@ int RegisterAll() {
                                  (M.Wrapping ? "wrapping" : "bounded") + std::to_string(M.Size);
             benchmark::RegisterBenchmark(("Paint/" + Suffix).c_str(), BM_Paint, V, M);
             benchmark::RegisterBenchmark(("Baseline/" + Suffix).c_str(), BM_Baseline, V, M);
+            benchmark::RegisterBenchmark(("PaintExact/" + Suffix).c_str(), BM_PaintExact, V, M);
         }
     return 0;
 }

@@ -84,6 +84,18 @@ def paint_rows(table, runs):
                       fmt_time(min(base)), r, spread, "≤ 1.30", r <= 1.30)
             per_cell[name] = [t / cells for t in paint]
     for view in views:
+        for m in maps:
+            name = "%s/%s" % (view, m)
+            if "PaintExact/" + name not in runs:
+                continue
+            exact = [t for t, _ in runs["PaintExact/" + name]]
+            default = [t for t, _ in runs["Paint/" + name]]
+            cells = runs["PaintExact/" + name][0][1]["cells"]
+            r, spread = ratio(exact, default, min)
+            table.add("paint, exact / default view, %s, %s (%d cells)" % (view, m, cells),
+                      fmt_time(min(exact)), fmt_time(min(default)), r, spread, "≤ 1.10",
+                      r <= 1.10)
+    for view in views:
         small = per_cell["%s/bounded40" % view]
         for m in ("bounded1000", "wrapping1000"):
             large = per_cell["%s/%s" % (view, m)]

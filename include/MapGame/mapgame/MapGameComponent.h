@@ -9,10 +9,16 @@
 //
 // Units: X, Y are pixels in the control's client area; LX, LY are map
 // columns and rows; Item is a cell value. All integers are 32-bit signed and
-// wrap around on overflow.
+// wrap around on overflow, but for the pixel scroll positions: 64-bit.
 //
 // Without an owner (nullptr) the component is a plain model: no window, no
 // display and no SDL are needed, and repaints do nothing.
+//
+// Two views. The default view scrolls by whole cells; an odd view starts
+// painting one cell early, so a bounded map's last column (row) may stay out
+// of reach, and MouseSelect fires twice per press. The exact view
+// (SetExactView) scrolls by the pixel, shows the map flush with the edges,
+// and reports a press once, with the cell drawn under the pointer.
 #pragma once
 
 #include "DXDraws.h"
@@ -40,6 +46,13 @@ using TFileName = std::string;
 class TFileStream;
 using TLoadFromFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
 using TSaveToFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
+
+// Raised by the exact view for a cell size (ItemWidth, ItemHeight) below 1
+// pixel: it measures the map in pixels and cannot.
+class EItemSizeError : public EIntError {
+public:
+    EItemSizeError(const char* Name, int32_t Value);
+};
 
 // The first and last column and row one paint pass reports.
 struct TVisibleRange {
@@ -81,24 +94,69 @@ public:
     // At most 4 characters are kept.
     void SetFileMask(const std::string& Value) { FFileMask = Value.substr(0, 4); }
 
-    // The scroll position in cells.
-    int32_t GetOffsetX() const { return FOffsetX; }
-    int32_t GetOffsetY() const { return FOffsetY; }
-    // Folds the value into the map (wrapping) or clamps it so that the view
-    // stays on the map (bounded: 0 .. MapWidth - W, tested in that order);
-    // stores it and repaints at once when it changed.
+    // The scroll position in cells. In the exact view: the pixel position
+    // divided by the cell size, rounded down (EItemSizeError for a cell
+    // size below 1).
+    int32_t GetOffsetX() const;
+    int32_t GetOffsetY() const;
+    // Default view: folds the value into the map (wrapping) or clamps it so
+    // that the view stays on the map (bounded: 0 .. MapWidth - W, tested in
+    // that order); stores it and repaints at once when it changed.
+    // Exact view: sets the pixel position to Value * ItemWidth (ItemHeight),
+    // then as SetScrollPixelX (SetScrollPixelY).
     void SetOffsetX(int32_t Value);
     void SetOffsetY(int32_t Value);
+
+    // The exact view; off by default. Switching it on sets the pixel
+    // position to the offset times the cell size; switching it off sets the
+    // offset to the position's cell as SetOffsetX and SetOffsetY of the
+    // default view would. Either way the map repaints. A switch raises
+    // EItemSizeError, changing nothing, for a cell size below 1.
+    bool GetExactView() const { return FExactView; }
+    void SetExactView(bool Value);
+
+    // The scroll position in pixels: the map pixel at the client area's
+    // top-left corner. All arithmetic is 64-bit: a map is up to
+    // 1000 * INT32_MAX pixels wide.
+    //
+    // Exact view: a bounded map clamps the position to
+    // 0 .. max(0, MapWidth * ItemWidth - ClientWidth), so its last column
+    // can lie flush with the right edge; a wrapping map folds it into
+    // 0 .. MapWidth * ItemWidth - 1. Rows likewise. The position is clamped
+    // or folded again, and kept otherwise, whenever the control's size, the
+    // map's size, the cell size or the wrapping changes. A setter repaints
+    // at once when the position changed. Every setter raises
+    // EItemSizeError, changing nothing, for a cell size below 1.
+    //
+    // Default view: the offset's position, OffsetX * ItemWidth; the setters
+    // call SetOffsetX (SetOffsetY) with the value divided by the cell size,
+    // rounded down (EItemSizeError for a cell size below 1).
+    int64_t GetScrollPixelX() const;
+    int64_t GetScrollPixelY() const;
+    void SetScrollPixelX(int64_t Value);
+    void SetScrollPixelY(int64_t Value);
 
     // The view size in cells: client size over cell size, rounded to the
     // nearest integer, exact halves to even. Raises EZeroDivide or
     // EInvalidOp for a cell size of 0.
     int32_t ViewWidth() const;
     int32_t ViewHeight() const;
-    // The columns and rows a paint pass reports now.
+    // The columns and rows a paint pass reports now, as the LX and LY that
+    // DrawItem receives (X2 < X1, or Y2 < Y1: none).
     TVisibleRange VisibleRange() const;
 
-    // Two ways from a pixel to a cell:
+    // Where the paint pass draws cell (LX, LY) now, as a DrawItem rectangle
+    // (Left, Top = DrawItem's X, Y; Right, Bottom exclusive, held at
+    // INT32_MAX should they lie beyond it). In a wrapping map any LX, LY
+    // names the cell they fold to, and where a view shows the cell more
+    // than once the rectangle is its first place (top-most, then left-most).
+    // False, leaving Rect alone, where the cell is not drawn (a cell size
+    // below 1 pixel draws none; in the default view a cell reported beyond
+    // the client area's right or bottom edge counts as drawn there). Raises
+    // as painting does for a cell size of 0.
+    bool CellRect(int32_t LX, int32_t LY, TRect& Rect) const;
+
+    // Two ways from a pixel to a cell in the default view:
     //
     // PixelToMap, DoMouseSelect and MouseSelect compute the cell as
     // pixel / cell size + offset. Painting starts one column (row) earlier
@@ -108,13 +166,21 @@ public:
     // same arguments.
     //
     // PaintedCellAt names the cell drawn under the pointer.
+    //
+    // In the exact view all of them name the cell drawn under the pointer,
+    // and a press fires MouseSelect once.
 
     // The map cell under a client-area pixel (folded in a wrapping map,
-    // as computed in a bounded one). Integer division truncates toward
-    // zero; a cell size of 0 raises EDivByZero.
+    // as computed in a bounded one). Default view: integer division
+    // truncates toward zero; a cell size of 0 raises EDivByZero. Exact
+    // view: the map pixel (scroll position + X) divided by the cell size,
+    // rounded down, wrapped to 32 bits; EItemSizeError for a cell size
+    // below 1.
     void PixelToMap(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
-    // Reports the cell under a pixel through MouseSelect, unless the map is
-    // bounded and the cell lies beyond its right or bottom edge.
+    // Reports the cell under a pixel through MouseSelect. Default view:
+    // unless the map is bounded and the cell lies beyond its right or
+    // bottom edge. Exact view: the cell PaintedCellAt names, and nothing
+    // where it names none.
     void DoMouseSelect(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     // The cell that a paint pass now draws under client-area pixel (X, Y):
     // the one whose DrawItem rectangle (X, Y to X + ItemWidth, Y +
@@ -122,12 +188,19 @@ public:
     // as Paint (VisibleRange); in a wrapping map folded into the map, so
     // that GetItem and SetItem reach the cell drawn. Returns false, leaving
     // LX and LY alone, for a pixel outside the client area or where no cell
-    // is drawn (beyond a map narrower than the view; negative cell sizes).
-    // A cell size of 0 raises as painting does (EZeroDivide, EInvalidOp).
+    // is drawn (beyond a map narrower than the view; negative cell sizes
+    // in the default view). A cell size of 0 raises as painting does
+    // (default view: EZeroDivide, EInvalidOp; exact view: EItemSizeError,
+    // also for negative sizes).
     bool PaintedCellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
 
     // Presents the previous frame, then fires DrawItemBefore and DrawItem
-    // for every visible cell, top to bottom, left to right. Allocates
+    // for every visible cell, top to bottom, left to right. In the exact
+    // view the first column is OffsetX, drawn at X = -(position mod
+    // ItemWidth), and columns follow while they start inside the client
+    // area: a bounded map stops after its last column, a wrapping one goes
+    // on round (LX counts on unfolded, so a wrapping map narrower than the
+    // view shows its columns again). Rows likewise. Allocates
     // nothing and does not clear the surface. A repaint that a handler asks
     // for (a setter, or Paint itself) is carried out once after the pass
     // instead of within it; a handler that destroys the map ends the pass.
@@ -141,8 +214,11 @@ public:
     TLoadFromFile LoadFromFile; // kept for owners; the component never fires it
     TSaveToFile SaveToFile;     // kept for owners; the component never fires it
 
-    // A press reports its cell twice when the bounded-map test lets it
-    // through (once, unchecked, otherwise), and the base handlers
+    // Exact view: a press reports the cell drawn under the pointer once
+    // (DoMouseSelect), or not at all where no cell is drawn.
+    //
+    // Default view: a press reports its cell twice when the bounded-map
+    // test lets it through (once, unchecked, otherwise), and the base handlers
     // (OnMouseDown, OnMouseUp) never fire. A MouseSelect handler may destroy
     // the map or its form; the second report is then left out. Two presses
     // on one pixel look the same to MouseSelect, so an owner that acts once
@@ -169,8 +245,27 @@ protected:
     virtual void AllocMap();
     // Frees the store, if any.
     virtual void FreeMap();
+    // In the exact view, clamps or folds the position for the new size.
+    void Resize() override;
 
 private:
+    // One axis of a paint pass: Count cells from map column (row) First,
+    // the first at pixel Start, each ItemWidth (ItemHeight) further on.
+    struct TPassAxis {
+        int32_t First = 0;
+        int64_t Count = 0;
+        int32_t Start = 0;
+    };
+    // The axes of a paint pass now, in either view.
+    void PassAxes(TPassAxis& Columns, TPassAxis& Rows) const;
+    // Raises EItemSizeError unless both cell sizes are at least 1.
+    void CheckItemSizes() const;
+    bool ItemSizesValid() const { return FItemWidth > 0 && FItemHeight > 0; }
+    // The exact position clamped or folded for the current sizes.
+    int64_t NormalisedPixelX(int64_t Value) const;
+    int64_t NormalisedPixelY(int64_t Value) const;
+    // Exact view: the position clamped or folded again, when it can be.
+    void KeepPosition();
     // One paint pass: the body of Paint.
     void PaintCells();
     // The store index of a cell, or -1 for a cell outside a bounded map.
@@ -179,6 +274,9 @@ private:
 
     int32_t FOffsetX = 0;
     int32_t FOffsetY = 0;
+    bool FExactView = false;
+    int64_t FPixelX = 0; // the exact view's position, in its range while the cell sizes are valid
+    int64_t FPixelY = 0;
     int32_t FMapWidth = 40;
     int32_t FMapHeight = 40;
     int32_t FItemWidth = 32;
