@@ -5,7 +5,7 @@
 # Emscripten's optimizer, run when linking, needs acorn where Debian keeps it.
 set(MAPGAME_WEB_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env "NODE_PATH=/usr/share/nodejs")
 
-target_sources(mapgame_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/Browser.cpp")
+target_sources(mapgame_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/os/OsBrowser.cpp")
 # Errors are exceptions: everything built on the platform catches them.
 target_compile_options(mapgame_controls PUBLIC -fexceptions)
 target_link_options(mapgame_controls PUBLIC -fexceptions "SHELL:-s ALLOW_MEMORY_GROWTH=1"
