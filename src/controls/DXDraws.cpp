@@ -165,7 +165,7 @@ void TDXDraw::Initialize() {
             Check(TDeviceResult{TDeviceStep::Video, "no window system"}, GVideoStreak);
         TDrawDevice& Device = *FImpl->Device;
         Check(Device.StartVideo(), GVideoStreak);
-        Check(Device.Open(*Form), GOpenStreak);
+        Check(Device.Open(FormWindowNeeded()), GOpenStreak);
         MakeSurface();
         FInitialized = true;
         FBusy = false;
