@@ -3,7 +3,7 @@
 // form rig.
 #pragma once
 
-#include "Faults.h"
+#include "FaultSwitches.h"
 #include "MainFormRig.h"
 
 #include <SDL.h>
