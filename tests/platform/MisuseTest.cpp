@@ -3,7 +3,7 @@
 // change the lists the library is going through, repaint from a paint pass,
 // destroy the main form instead of closing it, and hand over extreme values.
 // Each case checks the outcome, not only that nothing breaks.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 #include "RenderDevice.h"
 
 #include <mapgame/DXClass.h>
