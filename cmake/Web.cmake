@@ -1,11 +1,11 @@
-# The browser build (Emscripten; the "web" preset): the platform's browser
-# parts, and helpers that make a program a page. SDL2 comes from
-# scripts/sdl-from-source.sh (target emscripten), found through SDL2_DIR.
+# The browser build (Emscripten; the "web" preset): helpers that make a
+# program a page; the platform's browser parts are its system file
+# (src/platform/os/OsBrowser.cpp). SDL2 comes from scripts/sdl-from-source.sh
+# (target emscripten), found through SDL2_DIR.
 
 # Emscripten's optimizer, run when linking, needs acorn where Debian keeps it.
 set(MAPGAME_WEB_LINKER_LAUNCHER "${CMAKE_COMMAND}" -E env "NODE_PATH=/usr/share/nodejs")
 
-target_sources(mapgame_platform PRIVATE "${PROJECT_SOURCE_DIR}/src/platform/Browser.cpp")
 # Errors are exceptions: everything built on the platform catches them.
 target_compile_options(mapgame_controls PUBLIC -fexceptions)
 target_link_options(mapgame_controls PUBLIC -fexceptions "SHELL:-s ALLOW_MEMORY_GROWTH=1"

@@ -1,7 +1,9 @@
-// A seam for test builds: makes chosen platform steps fail as if SDL had
-// refused them, so every error path can be driven without a broken machine.
-// Only a build with tests compiles it in (MAPGAME_FAULT_INJECTION); in the
-// shipped library no step can be made to fail.
+// Private to the platform: the steps a test can make fail as if SDL had
+// refused them, so that every error path can be driven without a broken
+// machine. The library itself answers that no step is to fail
+// (NoFaults.cpp); only test programs link the switches that make one fail
+// (tests/support/Faults.cpp, whose answer the linker takes before the
+// library's), so no installed build has them.
 #pragma once
 
 namespace mapgame {
@@ -18,14 +20,7 @@ enum class TFault {
     Count
 };
 
-#ifdef MAPGAME_FAULT_INJECTION
+// True when the step is to fail.
 bool FaultActive(TFault Fault);
-void SetFault(TFault Fault, bool Active);
-void ClearFaults();
-#else
-constexpr bool FaultActive(TFault) {
-    return false;
-}
-#endif
 
 } // namespace mapgame

@@ -1,7 +1,8 @@
 #include "RenderDevice.h"
 
 #include "Faults.h"
-#include "NativeWindow.h"
+#include "Video.h"
+#include "os/Os.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,11 +29,9 @@ void SetDrawColor(SDL_Renderer* R, TColor Color) {
 // --- TFramePacer -----------------------------------------------------------
 
 void TFramePacer::WaitForRefresh() {
-#ifdef __EMSCRIPTEN__
-    // The browser's frame callback runs the loop, a frame per refresh: the
-    // wait is the return to the browser.
-    return;
-#endif
+    // Where the system runs the loop a frame per refresh (the browser's
+    // frame callback), the wait is the return to the system.
+    if (os::PacesFrames()) return;
     Clock::time_point Now = Clock::now();
     if (!FStarted) {
         FStarted = true;
@@ -82,9 +81,8 @@ std::unique_ptr<TDrawDevice> MakeRenderDevice() {
     return std::make_unique<TRenderDevice>();
 }
 
-TDeviceResult TRenderDevice::Open(TForm& Form) {
-    Form.HandleNeeded();
-    return OpenWindow(NativeWindow(Form));
+TDeviceResult TRenderDevice::Open(TWindowHandle Window) {
+    return OpenWindow(NativeWindow(Window));
 }
 
 TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
@@ -116,21 +114,21 @@ TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
     // so (an OpenGL swap interval it accepts); elsewhere the pacer sleeps to
     // the display's rate.
     FDriverWaits = false;
-#ifndef __EMSCRIPTEN__ // in a browser the swap interval would retime the frame callback
-    std::string Name = Info.name ? Info.name : "";
-    if (Name.rfind("opengl", 0) == 0 && SDL_RenderSetVSync(FRenderer, 1) == 0 &&
-        SDL_GL_GetSwapInterval() > 0)
-        FDriverWaits = true;
-    else
-        SDL_RenderSetVSync(FRenderer, 0);
-#endif
+    if (!os::PacesFrames()) { // there the swap interval would retime the frames
+        std::string Name = Info.name ? Info.name : "";
+        if (Name.rfind("opengl", 0) == 0 && SDL_RenderSetVSync(FRenderer, 1) == 0 &&
+            SDL_GL_GetSwapInterval() > 0)
+            FDriverWaits = true;
+        else
+            SDL_RenderSetVSync(FRenderer, 0);
+    }
     FVSyncOn = FDriverWaits;
     FFastWaitingPresents = 0;
     // OpenGL renders when told to flush (or at the swap); others as SDL
     // flushes its commands.
     FFinishGL = nullptr;
     if (Info.name && std::strncmp(Info.name, "opengl", 6) == 0)
-        FFinishGL = reinterpret_cast<TGLFlush>(SDL_GL_GetProcAddress("glFlush"));
+        FFinishGL = SDL_GL_GetProcAddress("glFlush");
     SDL_DisplayMode Mode{};
     int Display = SDL_GetWindowDisplayIndex(Window);
     FPacer.SetRate(
@@ -552,7 +550,7 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Ar
         // refresh: each frame shows at the same moment after it, whatever
         // the frame cost to draw.
         SDL_RenderFlush(FRenderer);
-        if (FFinishGL) FFinishGL();
+        if (FFinishGL) os::CallGLFlush(FFinishGL);
         FPacer.WaitForRefresh();
     }
     SDL_RenderPresent(FRenderer);

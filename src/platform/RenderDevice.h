@@ -85,7 +85,7 @@ public:
     TDeviceResult StartVideo() override;
     // The renderer is accelerated where SDL can make one, else the software
     // one; it must render to textures and have an output.
-    TDeviceResult Open(TForm& Form) override;
+    TDeviceResult Open(TWindowHandle Window) override;
     // Sheets must be gone by then (they are orphaned otherwise).
     void Close() override;
     bool IsOpen() const override { return FRenderer != nullptr; }
@@ -192,12 +192,7 @@ private:
     static constexpr std::size_t MaxPending = 1 << 20;
     static constexpr std::size_t ReservedDraws = 1 << 16;
 
-#ifdef _WIN32
-    using TGLFlush = void(__stdcall*)();
-#else
-    using TGLFlush = void (*)();
-#endif
-    TGLFlush FFinishGL = nullptr; // OpenGL's glFlush, with an OpenGL renderer
+    void* FFinishGL = nullptr;    // OpenGL's glFlush, with an OpenGL renderer
     bool FDriverWaits = false;    // the driver's present really waits for the refresh
     bool FVSyncOn = false;        // the renderer's present waits right now
     int FFastWaitingPresents = 0;

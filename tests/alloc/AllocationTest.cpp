@@ -1,7 +1,7 @@
 // A paint pass allocates nothing: global operator new and delete are
 // replaced by counting ones, and the allocations made while the map paints
 // the main form's view (536 x 348, 40 x 40 cells) are counted.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 #include <MapGame.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The main form's frame tick with the keyboard under the test's control: the
 // stored key assignments, the moves, the stops at the map's edge, how often a
 // tick paints, unfocused input and ticks that find no surface ready.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 #include <initializer_list>
 

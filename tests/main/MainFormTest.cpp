@@ -2,7 +2,7 @@
 // the map MakeMap draws, the timer it leaves alone, the stored ActiveOnly of
 // the frame timer, the start after the form's show and the stop before the
 // form acts on a close request.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 #include <chrono>
 #include <random>

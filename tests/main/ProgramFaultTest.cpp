@@ -1,7 +1,7 @@
 // Faults met by the running program: each is reported once it happens, the
 // message loop goes on, later ticks do no harm, and a close request still
 // ends the loop.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 using namespace mapgame;
 

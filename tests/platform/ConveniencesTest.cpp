@@ -1,6 +1,6 @@
 // Drawing conveniences: rectangles filled on the drawing surface, and
 // pictures loaded from BMP files, with their errors.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 #include <mapgame/DXDraws.h>
 

@@ -1,6 +1,6 @@
 // The drawing system of the main form's map: its start and its failures, the
 // drawing surface, the picture list and lost surfaces, read back as pixels.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 #include <mapgame/DXDraws.h>
 

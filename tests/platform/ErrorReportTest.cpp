@@ -1,6 +1,7 @@
 // How errors reach the user: the caption and full-stop rules, reports of
 // errors raised in the create event, in an event and in a frame tick (the
 // loop going on afterwards), and the standard-error fallback.
+#include "FormRig.h"
 #include "Pictures.h"
 
 #include <mapgame/DXClass.h>

@@ -1,7 +1,7 @@
 // The joystick path of the main form's input, through SDL's virtual joystick:
 // axes beyond and within the dead zone, buttons, a joystick plugged in after
 // the start, and none at all.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 using namespace mapgame;
 

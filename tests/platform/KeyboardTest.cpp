@@ -1,7 +1,7 @@
 // The keyboard path of the main form's input under other keyboard layouts:
 // letter and digit assignments follow the key that types them, every other
 // key stays where it is, and a layout change counts from the next poll.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 #include <initializer_list>
 #include <map>

@@ -4,6 +4,8 @@
 // definitions come before the library's), so nothing is shown.
 #include "Pictures.h"
 
+#include <mapgame/Forms.h>
+
 #include <string>
 #include <vector>
 

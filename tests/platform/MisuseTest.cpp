@@ -3,7 +3,7 @@
 // change the lists the library is going through, repaint from a paint pass,
 // destroy the main form instead of closing it, and hand over extreme values.
 // Each case checks the outcome, not only that nothing breaks.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 #include "RenderDevice.h"
 
 #include <mapgame/DXClass.h>
@@ -502,6 +502,38 @@ TEST_F(TMisuseTest, ARepeatedDrawingFailureIsReportedOnceUntilItsCauseHasGone) {
         ASSERT_NE(Map->GetSurface(), nullptr);
         EXPECT_EQ(Map->GetSurface()->GetWidth(), 510 + Streak);
     }
+}
+
+// Two drawing controls failing the same step: each failure is the start of
+// a streak of its own control, shown and written to standard error; only
+// the same control's next one is a repeat.
+TEST_F(TMisuseTest, EachDrawingControlKeepsItsOwnFailureStreak) {
+    auto* Second = new TDXDraw(Form);
+    Second->SetParent(Form);
+    Second->SetBounds(200, 0, 100, 100);
+    SetFault(TFault::DrawingSurface, true);
+    auto Raised = [](TDXDraw& Draw) {
+        try {
+            Draw.Initialize();
+        } catch (const EDirectDrawError& E) {
+            return std::string(E.Repeated() ? "repeated" : "shown");
+        }
+        return std::string("none");
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Raised(*Map), "shown");
+    EXPECT_EQ(Raised(*Second), "shown");
+    EXPECT_EQ(Raised(*Map), "repeated");
+    EXPECT_EQ(Raised(*Second), "repeated");
+    std::string Text = testing::internal::GetCapturedStderr();
+    std::size_t Lines = 0;
+    for (std::size_t At = Text.find("Surface cannot be made"); At != std::string::npos;
+         At = Text.find("Surface cannot be made", At + 1))
+        ++Lines;
+    EXPECT_EQ(Lines, 2u) << Text;
+    SetFault(TFault::DrawingSurface, false);
+    EXPECT_EQ(Raised(*Second), "none");
+    EXPECT_TRUE(Second->GetInitialized());
 }
 
 } // namespace

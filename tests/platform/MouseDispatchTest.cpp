@@ -1,7 +1,7 @@
 // Mouse presses and releases pushed through SDL's event queue: which control
 // receives them, at which client-area position, the capture while the left
 // button is held, 16-bit coordinates and double clicks.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 using namespace mapgame;
 

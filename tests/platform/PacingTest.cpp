@@ -1,7 +1,7 @@
 // Pacing under the dummy driver, whose presents never wait: presenting with
 // the vertical-blank wait follows an emulated 60 Hz display, sleeping, and
 // presenting without it does not block.
-#include "Pictures.h"
+#include "MainFormFixture.h"
 
 #include <chrono>
 #include <ctime>

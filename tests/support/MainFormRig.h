@@ -1,9 +1,10 @@
 // The shipped main form under SDL's dummy video driver, for tests and
 // benchmarks: every error report captured instead of shown, the keyboard and
-// focus seams under the caller's control, and SDL events pushed as the
-// window system would send them.
+// focus seams under the caller's control; SDL events are pushed with the
+// helpers of FormRig.h.
 #pragma once
 
+#include "FormRig.h"
 #include "Main.h"
 
 #include <cstdint>
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace mapgame {
-
-// What the application showed to the user.
-struct TReport {
-    std::string Caption;
-    std::string Message;
-};
 
 class TMainFormRig {
 public:
@@ -49,12 +44,5 @@ public:
     int32_t KeyReads = 0;       // key-source calls
     bool Focused = true;        // what the focus seam answers
 };
-
-// SDL events aimed at a form's window, queued for its message loop. False,
-// with SDL's reason in SDL_GetError, when the queue refused them.
-bool PushMouseButton(const TForm& Form, uint8_t Button, bool Down, int32_t X, int32_t Y,
-                     uint8_t Clicks = 1);
-bool PushWindowEvent(const TForm& Form, uint8_t Event, int32_t Data1 = 0, int32_t Data2 = 0);
-bool PushQuit();
 
 } // namespace mapgame

@@ -1,10 +1,12 @@
 // Shared pieces of the platform and program tests: pictures read back as
-// pixels, the program's reference pictures, and a fixture around the main
-// form rig.
+// pixels, the reference pictures under assets/, and the fault switches. No
+// form of the shipped program (MainFormFixture.h has that).
 #pragma once
 
-#include "Faults.h"
-#include "MainFormRig.h"
+#include "FaultSwitches.h"
+
+#include <mapgame/DXDraws.h>
+#include <mapgame/DXInput.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -51,26 +53,5 @@ bool AllPixels(const TImage& Image, uint32_t Color);
 
 // The states that are on, as "0 3 ", or "none", for failure messages.
 std::string StatesText(const TDXInputStates& States);
-
-// The main form rig as a test fixture. Message boxes are never shown:
-// reports go to Reports, and the box itself is injected to fail.
-class TMainFormTest : public testing::Test, protected TMainFormRig {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Shows the form, which starts the drawing system; the test fails when
-    // that reports or raises anything.
-    void Start();
-    // The frame the map paints with offsets 0: for each cell its picture at
-    // the cell's top-left corner, the rest black.
-    TImage ExpectedFrameAtOrigin() const;
-    // Counts DrawItem calls from now on (still drawing the pictures).
-    void CountDraws();
-
-    static constexpr int32_t kDrawsPerPaint = 216; // 18 x 12 cells of the main form
-
-    int32_t Draws = 0; // DrawItem calls once CountDraws was called
-};
 
 } // namespace mapgame

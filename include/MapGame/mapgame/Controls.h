@@ -12,6 +12,10 @@ namespace mapgame {
 class TWinControl;
 class TForm;
 
+// The window system's handle of a window (on this platform an SDL window),
+// for programs that want to reach the window system themselves.
+using TWindowHandle = void*;
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
@@ -105,6 +109,10 @@ protected:
     virtual void FormNotification(TFormNotice) {}
     // Gives the control (and the controls on it) a window or takes it away.
     void SetHandleAllocated(bool Value);
+    // The window of the form the control is on, made if the form has none
+    // yet (raising the form's error when it cannot be made); nullptr off a
+    // form.
+    TWindowHandle FormWindowNeeded() const;
 
     // Runs Body as one paint pass of the control. A Repaint, or a PaintPass
     // of this control, asked for while the pass runs does not recurse: it is
@@ -180,6 +188,9 @@ private:
     // A form answers itself, and hears of every control taken off it (or
     // off a control on it); other containers answer nullptr and ignore it.
     virtual TForm* AsForm() { return nullptr; }
+    // A form makes its window if it has none yet and answers it; other
+    // containers answer nullptr.
+    virtual TWindowHandle WindowNeeded() { return nullptr; }
     virtual void ControlRemoved(TControl*) {}
     template <typename F> void ForEachControl(F&& Visit);
     std::vector<TControl*> FControls;

@@ -13,10 +13,6 @@ namespace mapgame {
 
 class TApplication;
 
-// The window system's handle of a window (on this platform an SDL window),
-// for programs that want to reach the window system themselves.
-using TWindowHandle = void*;
-
 // A top-level window. Its position is in screen pixels, its size is the size
 // of its client area. The window is made on first need (hidden) and shown by
 // Show; the controls on the form get their windows at the first show.
@@ -83,6 +79,7 @@ protected:
 
 private:
     TForm* AsForm() override { return this; }
+    TWindowHandle WindowNeeded() override;
     // A control leaves the form (or is destroyed): a capture it, or a
     // control on it, holds ends.
     void ControlRemoved(TControl* Control) override;

@@ -41,6 +41,11 @@ TForm* TControl::GetParentForm() const {
     return Form ? Form->AsForm() : nullptr;
 }
 
+TWindowHandle TControl::FormWindowNeeded() const {
+    TWinControl* Form = FormContainer();
+    return Form ? Form->WindowNeeded() : nullptr;
+}
+
 void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);

@@ -13,9 +13,21 @@ struct TDirectDrawSurface::TImpl {
     TDeviceRect Region{};                 // a picture's place on its sheet
 };
 
+namespace {
+// A streak of failures of one step of the drawing system: written to
+// standard error once, at its start, and raised marked Repeated until the
+// step succeeds again. One streak for each place that checks a result, in
+// each drawing control.
+struct TStreak {
+    bool Failing = false;
+    TDeviceStep Step = TDeviceStep::None;
+};
+} // namespace
+
 struct TDXDraw::TImpl {
     // Made at the first start, kept (closed) across stops.
     std::unique_ptr<TDrawDevice> Device;
+    TStreak VideoStreak, OpenStreak, SurfaceStreak, PictureStreak;
 };
 
 namespace {
@@ -56,15 +68,6 @@ std::string StepMessage(TDeviceStep Step) {
     }
     return Format("%s cannot be made", "Surface");
 }
-
-// A streak of failures of one step of the drawing system: written to
-// standard error once, at its start, and raised marked Repeated until the
-// step succeeds again. One streak for each place that checks a result.
-struct TStreak {
-    bool Failing = false;
-    TDeviceStep Step = TDeviceStep::None;
-};
-TStreak GVideoStreak, GOpenStreak, GSurfaceStreak, GPictureStreak;
 
 // Raises a failed step as its message, writing the reason beside it to
 // standard error at the start of a streak; a success ends the streak.
@@ -162,10 +165,10 @@ void TDXDraw::Initialize() {
         if (!Form) throw EDirectDrawError("Form not found");
         if (!FImpl->Device) FImpl->Device = MakeDrawDevice();
         if (!FImpl->Device)
-            Check(TDeviceResult{TDeviceStep::Video, "no window system"}, GVideoStreak);
+            Check(TDeviceResult{TDeviceStep::Video, "no window system"}, FImpl->VideoStreak);
         TDrawDevice& Device = *FImpl->Device;
-        Check(Device.StartVideo(), GVideoStreak);
-        Check(Device.Open(*Form), GOpenStreak);
+        Check(Device.StartVideo(), FImpl->VideoStreak);
+        Check(Device.Open(FormWindowNeeded()), FImpl->OpenStreak);
         MakeSurface();
         FInitialized = true;
         FBusy = false;
@@ -187,7 +190,7 @@ void TDXDraw::Initialize() {
 void TDXDraw::MakeSurface() {
     FSurface.reset();
     TDeviceRect Control{GetLeft(), GetTop(), GetWidth(), GetHeight()};
-    Check(FImpl->Device->MakeSurface(Control, FColor), GSurfaceStreak);
+    Check(FImpl->Device->MakeSurface(Control, FColor), FImpl->SurfaceStreak);
     auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
     Impl->Device = FImpl->Device.get();
     FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
@@ -311,7 +314,7 @@ TDXDraw::MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& I
     }
     std::shared_ptr<TPictureSheet> Sheet;
     std::vector<TDeviceRect> Places;
-    Check(FImpl->Device->MakeSheet(Pictures, Sheet, Places), GPictureStreak);
+    Check(FImpl->Device->MakeSheet(Pictures, Sheet, Places), FImpl->PictureStreak);
     for (const TDeviceRect& Place : Places) {
         auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
         Impl->Device = FImpl->Device.get();

@@ -1,12 +1,17 @@
-#include "Browser.h"
-
-#include <mapgame/Forms.h>
+// The operating-system seam in a web page (Emscripten): the page's canvas
+// with id "canvas" is the form's window. The start name from the page's
+// runtime, the canvas's keyboard focus reported as the window's, the
+// browser's alert as the error box, and the message loop run from the
+// browser's frame callback.
+#include "Os.h"
 
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <utility>
 
 // clang-format off
 EM_JS(int, mapgame_program_path_into, (char* Buffer, int Size), {
@@ -34,7 +39,7 @@ EM_JS(void, mapgame_focus_canvas, (), {
 });
 // clang-format on
 
-namespace mapgame {
+namespace mapgame::os {
 namespace {
 
 uint32_t GWindowID = 0;
@@ -84,27 +89,20 @@ int EventQueued(void*, SDL_Event*) {
     return 1;
 }
 
-void Frame(void* Arg) {
-    TApplication& App = *static_cast<TApplication*>(Arg);
-    bool Idled = false;
-    int32_t Wait = 0;
-    while (!Idled && !App.Terminated()) {
-        try {
-            if (!App.ProcessMessage()) {
-                Idled = true;
-                Wait = App.Idle();
-            }
-        } catch (...) {
-            App.HandleException();
-        }
-    }
-    if (App.Terminated()) {
+TLoopStep GStep;
+
+// One pass of the loop a frame; the browser shows the frame when this
+// returns. While the idle step asks to wait for events as long as it likes,
+// no frame runs until an event arrives.
+void Frame() {
+    const TLoopPass Pass = GStep(false);
+    if (!Pass.Running) {
         emscripten_cancel_main_loop();
         return;
     }
     // An event queued during this frame (by the page's own handlers, run
     // from within it) is handled next frame rather than waited for.
-    if (Wait < 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    if (Pass.Wait < 0 && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
         GPaused = true;
         emscripten_pause_main_loop();
     }
@@ -112,13 +110,39 @@ void Frame(void* Arg) {
 
 } // namespace
 
-std::string BrowserProgramPath() {
+std::string StartName() {
     char Buffer[1024];
     int Length = mapgame_program_path_into(Buffer, sizeof Buffer);
     return std::string(Buffer, Length > 0 ? static_cast<std::size_t>(Length) : 0);
 }
 
-void BrowserWatchFocus(uint32_t WindowID) {
+std::string FileName(const std::string& Path) {
+    return std::filesystem::path(Path).filename().string();
+}
+
+// In a page the box is the browser's alert, which blocks the page; it has no
+// parent window.
+bool ShowModalErrorBox(const std::string& Caption, const std::string& Message, SDL_Window*) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Caption.c_str(), Message.c_str(),
+                                    nullptr) == 0;
+}
+
+void PrepareVideo() {
+    // Keys reach the program only while its canvas has the focus.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+}
+
+uint32_t PreferredWindowFlags() {
+    return SDL_WINDOW_OPENGL;
+}
+
+// Makes the canvas focusable and lets a press on it take the keyboard focus,
+// and from then on reports the focus to the window WindowID as SDL focus
+// events: the window has the focus while the page is visible, the browser
+// window has the focus and the canvas holds it. On losing it every key held
+// is released, since the releases no longer reach the canvas. A resize of
+// the browser window, which clears the canvas, exposes the window.
+void WindowMade(uint32_t WindowID) {
     GWindowID = WindowID;
     GFocused = false;
     mapgame_prepare_canvas();
@@ -136,16 +160,29 @@ void BrowserWatchFocus(uint32_t WindowID) {
     UpdateFocus();
 }
 
-void BrowserFocusCanvas() {
+// The canvas takes the keyboard focus, as a desktop window takes it when it
+// is shown.
+void WindowShown() {
     mapgame_focus_canvas();
 }
 
-void BrowserRunLoop(TApplication& App) {
+// The browser's frame callback runs the loop, a frame per refresh: the wait
+// for the refresh is the return to the browser.
+bool PacesFrames() {
+    return true;
+}
+
+void CallGLFlush(void* Flush) {
+    reinterpret_cast<void (*)()>(Flush)();
+}
+
+void RunLoop(TLoopStep Step) {
+    GStep = std::move(Step);
     SDL_AddEventWatch(EventQueued, nullptr);
     // Frame rate 0: the browser's frame callback. Simulating an endless loop
-    // leaves the caller's stack, and App on it, in place.
-    emscripten_set_main_loop_arg(Frame, &App, 0, 1);
+    // leaves the caller's stack in place.
+    emscripten_set_main_loop(Frame, 0, 1);
     std::abort(); // not reached: the call above returns to the browser
 }
 
-} // namespace mapgame
+} // namespace mapgame::os

@@ -67,10 +67,9 @@ public:
 
     // Starts the window system's video for this device; stopped by Close.
     virtual TDeviceResult StartVideo() = 0;
-    // Makes the form's window if it has none yet (raising the form's error
-    // when it cannot), then the renderer of that window, and sets up pacing
-    // for the window's display.
-    virtual TDeviceResult Open(TForm& Form) = 0;
+    // Makes the renderer of Window (a form's window, made already) and sets
+    // up pacing for the window's display.
+    virtual TDeviceResult Open(TWindowHandle Window) = 0;
     // Frees the drawing surface and the renderer and stops the video if
     // this device started it. Safe to repeat; the device can open again.
     virtual void Close() = 0;

@@ -1,4 +1,7 @@
-#include "Faults.h"
+// The fault switches of the test programs: their FaultActive replaces the
+// platform library's (which answers false) at link time, being in an object
+// file of the program itself.
+#include "FaultSwitches.h"
 
 #include <array>
 #include <cstddef>

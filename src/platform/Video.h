@@ -1,8 +1,8 @@
 // Private to the platform: SDL's video subsystem and the SDL window behind a
-// form's handle.
+// window handle.
 #pragma once
 
-#include <mapgame/Forms.h>
+#include <mapgame/Controls.h>
 
 #include <SDL.h>
 
@@ -10,9 +10,6 @@ namespace mapgame {
 
 inline SDL_Window* NativeWindow(TWindowHandle Handle) {
     return static_cast<SDL_Window*>(Handle);
-}
-inline SDL_Window* NativeWindow(const TForm& Form) {
-    return NativeWindow(Form.GetHandle());
 }
 
 // Starts SDL's video subsystem for one user; every successful start is

@@ -1,0 +1,11 @@
+// The library's answer for every step a test could make fail: none fails.
+// Alone in its file, so that a test program's own answer replaces it.
+#include "Faults.h"
+
+namespace mapgame {
+
+bool FaultActive(TFault) {
+    return false;
+}
+
+} // namespace mapgame

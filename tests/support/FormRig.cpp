@@ -1,0 +1,62 @@
+#include "FormRig.h"
+
+#include <SDL.h>
+
+namespace mapgame {
+
+TFormRig::TFormRig(int32_t Width, int32_t Height) {
+    App = std::make_unique<TApplication>();
+    App->OnException = [this](const std::string& Caption, const std::string& Message) {
+        Reports.push_back({Caption, Message});
+    };
+    App->Initialize();
+    Form = App->CreateForm<TForm>();
+    Form->SetBounds(0, 0, Width, Height);
+}
+
+TFormRig::~TFormRig() {
+    delete Form;
+    Form = nullptr;
+    App.reset();
+}
+
+void TFormRig::Show() {
+    Form->Show();
+    HandleWaitingEvents();
+}
+
+void TFormRig::HandleWaitingEvents() {
+    while (App->ProcessMessage()) {
+    }
+}
+
+bool PushMouseButton(const TForm& Form, uint8_t Button, bool Down, int32_t X, int32_t Y,
+                     uint8_t Clicks) {
+    SDL_Event E{};
+    E.type = Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    E.button.windowID = Form.GetWindowID();
+    E.button.button = Button;
+    E.button.state = Down ? SDL_PRESSED : SDL_RELEASED;
+    E.button.clicks = Clicks;
+    E.button.x = X;
+    E.button.y = Y;
+    return SDL_PushEvent(&E) == 1;
+}
+
+bool PushWindowEvent(const TForm& Form, uint8_t Event, int32_t Data1, int32_t Data2) {
+    SDL_Event E{};
+    E.type = SDL_WINDOWEVENT;
+    E.window.event = Event;
+    E.window.windowID = Form.GetWindowID();
+    E.window.data1 = Data1;
+    E.window.data2 = Data2;
+    return SDL_PushEvent(&E) == 1;
+}
+
+bool PushQuit() {
+    SDL_Event E{};
+    E.type = SDL_QUIT;
+    return SDL_PushEvent(&E) == 1;
+}
+
+} // namespace mapgame

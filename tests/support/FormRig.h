@@ -1,0 +1,51 @@
+// A form of a test's own under SDL's dummy video driver, for the platform's
+// tests: the application with every error report captured instead of
+// shown, and SDL events pushed as the window system would send them. It
+// knows nothing of the shipped program.
+#pragma once
+
+#include <mapgame/Forms.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mapgame {
+
+// What the application showed to the user.
+struct TReport {
+    std::string Caption;
+    std::string Message;
+};
+
+// The application and one plain form on it (Width x Height, at (0, 0), not
+// shown yet), owned by the application: controls made with Form as owner
+// go with it.
+class TFormRig {
+public:
+    TFormRig(int32_t Width, int32_t Height);
+    // Frees the form first, while the application it reports to exists.
+    ~TFormRig();
+    TFormRig(const TFormRig&) = delete;
+    TFormRig& operator=(const TFormRig&) = delete;
+
+    // Shows the form (the drawing controls on it start their drawing
+    // systems) and handles the events that follow.
+    void Show();
+    // Handles every waiting event (no idle step).
+    void HandleWaitingEvents();
+
+    std::unique_ptr<TApplication> App;
+    TForm* Form = nullptr;
+    std::vector<TReport> Reports;
+};
+
+// SDL events aimed at a form's window, queued for its message loop. False,
+// with SDL's reason in SDL_GetError, when the queue refused them.
+bool PushMouseButton(const TForm& Form, uint8_t Button, bool Down, int32_t X, int32_t Y,
+                     uint8_t Clicks = 1);
+bool PushWindowEvent(const TForm& Form, uint8_t Event, int32_t Data1 = 0, int32_t Data2 = 0);
+bool PushQuit();
+
+} // namespace mapgame
