@@ -27,9 +27,9 @@ void FillExpected(TImage& Image, int64_t Left, int64_t Top, int64_t Right, int64
 }
 
 // A form of the test's own with a 536 x 348 drawing control, started.
-class TSurfaceFillTest : public testing::Test, protected TFormRig {
+class TSurfaceFillTest : public testing::Test, protected TPlainFormRig {
 protected:
-    TSurfaceFillTest() : TFormRig(600, 400) {}
+    TSurfaceFillTest() : TPlainFormRig(600, 400) {}
     void SetUp() override {
         ClearFaults();
         SetFault(TFault::MessageBox, true);

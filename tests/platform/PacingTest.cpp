@@ -21,9 +21,9 @@ double ProcessCpuSeconds() {
 
 // A 400 x 300 form of the test's own with a 200 x 100 drawing control that
 // waits for the refresh when it flips, its drawing system started.
-class TPacingTest : public testing::Test, protected TFormRig {
+class TPacingTest : public testing::Test, protected TPlainFormRig {
 protected:
-    TPacingTest() : TFormRig(400, 300) {}
+    TPacingTest() : TPlainFormRig(400, 300) {}
     void SetUp() override {
         ClearFaults();
         SetFault(TFault::MessageBox, true);
