@@ -192,9 +192,9 @@ private:
     static constexpr std::size_t MaxPending = 1 << 20;
     static constexpr std::size_t ReservedDraws = 1 << 16;
 
-    void* FFinishGL = nullptr;    // OpenGL's glFlush, with an OpenGL renderer
-    bool FDriverWaits = false;    // the driver's present really waits for the refresh
-    bool FVSyncOn = false;        // the renderer's present waits right now
+    void* FFinishGL = nullptr; // OpenGL's glFlush, with an OpenGL renderer
+    bool FDriverWaits = false; // the driver's present really waits for the refresh
+    bool FVSyncOn = false;     // the renderer's present waits right now
     int FFastWaitingPresents = 0;
     bool FScreenStale = true; // the window's output must be presented again
     TFramePacer FPacer;

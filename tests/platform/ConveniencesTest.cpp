@@ -1,5 +1,6 @@
 // Drawing conveniences: rectangles filled on the drawing surface, and
 // pictures loaded from BMP files, with their errors.
+#include "FormRig.h"
 #include "MainFormFixture.h"
 
 #include <mapgame/DXDraws.h>
@@ -25,8 +26,26 @@ void FillExpected(TImage& Image, int64_t Left, int64_t Top, int64_t Right, int64
             Image.At(static_cast<int32_t>(X), static_cast<int32_t>(Y)) = Color;
 }
 
-TEST_F(TFillRectTest, FillsTheRectangleClippedToTheSurface) {
-    Start();
+// A form of the test's own with a 536 x 348 drawing control, started.
+class TSurfaceFillTest : public testing::Test, protected TPlainFormRig {
+protected:
+    TSurfaceFillTest() : TPlainFormRig(600, 400) {}
+    void SetUp() override {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Draw = new TDXDraw(Form);
+        Draw->SetParent(Form);
+        Draw->SetBounds(0, 0, 536, 348);
+        Show();
+        ASSERT_TRUE(Draw->GetInitialized());
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
+    }
+    void TearDown() override { ClearFaults(); }
+
+    TDXDraw* Draw = nullptr;
+};
+
+TEST_F(TSurfaceFillTest, FillsTheRectangleClippedToTheSurface) {
     struct TCase {
         const char* Name;
         TRect Rect;
@@ -45,7 +64,8 @@ TEST_F(TFillRectTest, FillsTheRectangleClippedToTheSurface) {
         {"the widest", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
         {"inverted across the range", {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}},
     };
-    TDirectDrawSurface& Surface = *Form->MapGame1->GetSurface();
+    ASSERT_NE(Draw->GetSurface(), nullptr);
+    TDirectDrawSurface& Surface = *Draw->GetSurface();
     for (const TCase& C : Cases) {
         Surface.Fill(clBlack);
         EXPECT_TRUE(Surface.FillRect(C.Rect, 0x00FF00)) << C.Name; // green as 0x00BBGGRR

@@ -39,9 +39,9 @@ void Cover(const TForm& Form) {
 
 // A 200 x 100 form of the test's own with a drawing control over all of it,
 // its drawing system started.
-class TExposureTest : public testing::Test, protected TFormRig {
+class TExposureTest : public testing::Test, protected TPlainFormRig {
 protected:
-    TExposureTest() : TFormRig(200, 100) {}
+    TExposureTest() : TPlainFormRig(200, 100) {}
     void SetUp() override {
         ClearFaults();
         SetFault(TFault::MessageBox, true);

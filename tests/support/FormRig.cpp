@@ -4,7 +4,7 @@
 
 namespace mapgame {
 
-TFormRig::TFormRig(int32_t Width, int32_t Height) {
+TPlainFormRig::TPlainFormRig(int32_t Width, int32_t Height) {
     App = std::make_unique<TApplication>();
     App->OnException = [this](const std::string& Caption, const std::string& Message) {
         Reports.push_back({Caption, Message});
@@ -14,18 +14,18 @@ TFormRig::TFormRig(int32_t Width, int32_t Height) {
     Form->SetBounds(0, 0, Width, Height);
 }
 
-TFormRig::~TFormRig() {
+TPlainFormRig::~TPlainFormRig() {
     delete Form;
     Form = nullptr;
     App.reset();
 }
 
-void TFormRig::Show() {
+void TPlainFormRig::Show() {
     Form->Show();
     HandleWaitingEvents();
 }
 
-void TFormRig::HandleWaitingEvents() {
+void TPlainFormRig::HandleWaitingEvents() {
     while (App->ProcessMessage()) {
     }
 }

@@ -22,13 +22,13 @@ struct TReport {
 // The application and one plain form on it (Width x Height, at (0, 0), not
 // shown yet), owned by the application: controls made with Form as owner
 // go with it.
-class TFormRig {
+class TPlainFormRig {
 public:
-    TFormRig(int32_t Width, int32_t Height);
+    TPlainFormRig(int32_t Width, int32_t Height);
     // Frees the form first, while the application it reports to exists.
-    ~TFormRig();
-    TFormRig(const TFormRig&) = delete;
-    TFormRig& operator=(const TFormRig&) = delete;
+    ~TPlainFormRig();
+    TPlainFormRig(const TPlainFormRig&) = delete;
+    TPlainFormRig& operator=(const TPlainFormRig&) = delete;
 
     // Shows the form (the drawing controls on it start their drawing
     // systems) and handles the events that follow.
