@@ -121,6 +121,28 @@ void TMainFormTest::CountDraws() {
     };
 }
 
+TImage WindowPixels(const TForm& Form, const TControl& Control) {
+    TImage Image;
+    SDL_Surface* Window = SDL_GetWindowSurface(static_cast<SDL_Window*>(Form.GetHandle()));
+    if (!Window) {
+        ADD_FAILURE() << "no window surface: " << SDL_GetError();
+        return Image;
+    }
+    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Window, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!Argb) {
+        ADD_FAILURE() << "window surface not converted: " << SDL_GetError();
+        return Image;
+    }
+    Image = SolidImage(Control.GetWidth(), Control.GetHeight(), 0);
+    for (int32_t Y = 0; Y < Image.Height && Control.GetTop() + Y < Argb->h; ++Y)
+        for (int32_t X = 0; X < Image.Width && Control.GetLeft() + X < Argb->w; ++X)
+            Image.At(X, Y) = static_cast<const uint32_t*>(
+                Argb->pixels)[static_cast<std::size_t>(Control.GetTop() + Y) * (Argb->pitch / 4) +
+                              static_cast<std::size_t>(Control.GetLeft() + X)];
+    SDL_FreeSurface(Argb);
+    return Image;
+}
+
 std::string StatesText(const TDXInputStates& States) {
     std::string Text;
     for (int32_t S = 0; S < isStateCount; ++S)
