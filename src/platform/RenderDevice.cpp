@@ -548,6 +548,12 @@ bool TRenderDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
     return SDL_RenderReadPixels(FRenderer, &Whole, kPixelFormat, Pixels.data(), FSurfaceW * 4) == 0;
 }
 
+namespace {
+bool Thin(const TDrawOp& Op) {
+    return Op.Flip != 0 && Op.Color == kUntinted && (Op.Src.w == 1 || Op.Src.h == 1);
+}
+} // namespace
+
 void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) {
     std::size_t I = 0;
     while (I < Ops.size()) {
@@ -570,10 +576,9 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
         SDL_BlendMode Mode = First.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
         if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
             SDL_SetTextureBlendMode(Texture, Mode);
-        // SDL's software renderer turns each quad back into a copy, and
-        // samples a mirrored quad one pixel wide or high wrongly: there a
-        // mirrored copy is a copy of its own.
-        if (FSoftware && First.Flip != 0 && First.Color == kUntinted) {
+        // SDL's software renderer samples a mirrored quad one pixel wide or
+        // high wrongly: there such a copy is a copy of its own.
+        if (FSoftware && Thin(First)) {
             const int Flip = ((First.Flip & kFlipHorizontal) ? SDL_FLIP_HORIZONTAL : 0) |
                              ((First.Flip & kFlipVertical) ? SDL_FLIP_VERTICAL : 0);
             const SDL_Rect Dst{First.Dst.x + DX, First.Dst.y + DY, First.Dst.w, First.Dst.h};
@@ -584,7 +589,7 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
         }
         std::size_t End = I;
         while (End < Ops.size() && End - I < BatchQuads && Ops[End].Source == Sheet &&
-               Ops[End].Blend == First.Blend && !(FSoftware && Ops[End].Flip != 0))
+               Ops[End].Blend == First.Blend && !(FSoftware && Thin(Ops[End])))
             ++End;
         // Within the capacity reserved when the surface was made.
         const std::size_t Quads = End - I;
