@@ -54,8 +54,9 @@ struct TRig : TMainFormRig {
         }
     }
 
-    // Draws one frame and presents it.
-    void DrawFrame(bool Extras) {
+    // Draws one frame and presents it: the cells, then the sprites and the
+    // status line as asked.
+    void DrawFrame(bool Sprites, bool Status) {
         TMapGame& Map = *Form->MapGame1;
         TDirectDrawSurface* Surface = Map.GetSurface();
         TPictureCollection& Items = Form->DXImageList1->Items();
@@ -64,8 +65,8 @@ struct TRig : TMainFormRig {
         for (int32_t Y = 0; Y < kRows; ++Y)
             for (int32_t X = 0; X < kColumns; ++X)
                 Items[static_cast<int32_t>((X * 3 + Y + Frame) % 4)].Draw(Surface, X * kCell,
-                                                                         Y * kCell, 0);
-        if (Extras) {
+                                                                          Y * kCell, 0);
+        if (Sprites)
             for (int K = 0; K < 8; ++K) {
                 TPatternFlips Flips;
                 if (K & 1) Flips.Include(pfHorizontal);
@@ -73,10 +74,11 @@ struct TRig : TMainFormRig {
                 if (K & 4) Flips.Include(pfDiagonal);
                 Items[Sprite].Draw(Surface, (2 * K + 1) * kCell, (K % 3 + 4) * kCell, 0, Flips);
             }
-            char Status[64];
-            std::snprintf(Status, sizeof Status, "Frame %08lld  17 x 11 cells  8 sprites",
+        if (Status) {
+            char Line[64];
+            std::snprintf(Line, sizeof Line, "Frame %08lld  17 x 11 cells  8 sprites",
                           static_cast<long long>(Frame)); // 40 characters
-            Surface->TextOut(4, 4, Status, 0xFFFFFF);
+            Surface->TextOut(4, 4, Line, 0xFFFFFF);
         }
         Map.Present();
     }
@@ -86,12 +88,23 @@ TRig* Rig = nullptr;
 
 void BM_FrameToday(benchmark::State& State) {
     for (auto _ : State)
-        Rig->DrawFrame(false);
+        Rig->DrawFrame(false, false);
 }
 
 void BM_FrameWithExtras(benchmark::State& State) {
     for (auto _ : State)
-        Rig->DrawFrame(true);
+        Rig->DrawFrame(true, true);
+}
+
+// Parts, to see where the time goes.
+void BM_FrameSprites(benchmark::State& State) {
+    for (auto _ : State)
+        Rig->DrawFrame(true, false);
+}
+
+void BM_FrameStatus(benchmark::State& State) {
+    for (auto _ : State)
+        Rig->DrawFrame(false, true);
 }
 
 } // namespace
@@ -105,9 +118,11 @@ int main(int argc, char** argv) {
         TRig FormRig;
         Rig = &FormRig;
         // The glyphs are made once, before anything is timed.
-        FormRig.DrawFrame(true);
+        FormRig.DrawFrame(true, true);
         benchmark::RegisterBenchmark("Frame/today", BM_FrameToday);
         benchmark::RegisterBenchmark("Frame/sprites8_status40", BM_FrameWithExtras);
+        benchmark::RegisterBenchmark("FramePart/sprites8", BM_FrameSprites);
+        benchmark::RegisterBenchmark("FramePart/status40", BM_FrameStatus);
         benchmark::RunSpecifiedBenchmarks();
         Rig = nullptr;
     }
