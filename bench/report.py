@@ -115,6 +115,12 @@ def pictures_rows(table, runs):
     r, spread = ratio(extras, today, min)
     table.add("frame 17 x 11 + 8 flipped alpha pictures + 40-char status line / today's frame",
               fmt_time(min(extras)), fmt_time(min(today)), r, spread, "≤ 1.30", r <= 1.30)
+    for name, what in (("FramePart/sprites8", "the 8 pictures alone"),
+                       ("FramePart/status40", "the status line alone")):
+        part = [t for t, _ in runs[name]]
+        r, spread = ratio(part, today, min)
+        table.add("  frame + %s / today's frame" % what, fmt_time(min(part)), fmt_time(min(today)),
+                  r, spread, "(none)", None)
 
 
 def whole_rows(table, whole):
