@@ -15,3 +15,18 @@ if(SDL2_DIR)
         set(FREETYPE_INCLUDE_DIR_freetype2 "${_mapgame_sdl_prefix}/include/freetype2")
     endif()
 endif()
+
+# SDL2_image's package asks for libjpeg and libpng even when it decodes both
+# with its built-in stb decoders, which need neither: stand-ins end the
+# search for them.
+if(SDL2_image_DIR AND EXISTS "${SDL2_image_DIR}/SDL2_imageConfig.cmake")
+    file(STRINGS "${SDL2_image_DIR}/SDL2_imageConfig.cmake" _mapgame_stb
+         REGEX "set\\(SDL2IMAGE_BACKEND_STB +ON\\)")
+    if(_mapgame_stb)
+        foreach(_mapgame_target JPEG::JPEG PNG::PNG)
+            if(NOT TARGET ${_mapgame_target})
+                add_library(${_mapgame_target} INTERFACE IMPORTED)
+            endif()
+        endforeach()
+    endif()
+endif()
