@@ -121,6 +121,20 @@ def tick_rows(table, runs):
               fmt_time(min(present)), r, spread, "(none)", None)
 
 
+def pictures_rows(table, runs):
+    today = [t for t, _ in runs["Frame/today"]]
+    extras = [t for t, _ in runs["Frame/sprites8_status40"]]
+    r, spread = ratio(extras, today, min)
+    table.add("frame 17 x 11 + 8 flipped alpha pictures + 40-char status line / today's frame",
+              fmt_time(min(extras)), fmt_time(min(today)), r, spread, "≤ 1.30", r <= 1.30)
+    for name, what in (("FramePart/sprites8", "the 8 pictures alone"),
+                       ("FramePart/status40", "the status line alone")):
+        part = [t for t, _ in runs[name]]
+        r, spread = ratio(part, today, min)
+        table.add("  frame + %s / today's frame" % what, fmt_time(min(part)), fmt_time(min(today)),
+                  r, spread, "(none)", None)
+
+
 def whole_rows(table, whole):
     g, f = whole["mapgame"], whole["floor"]
     r, spread = ratio(g["idle_cpu"], f["idle_cpu"])
@@ -185,6 +199,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--paint", required=True)
     parser.add_argument("--tick", required=True)
+    parser.add_argument("--pictures")
     parser.add_argument("--whole")
     parser.add_argument("--scrolling")
     parser.add_argument("--huge")
@@ -192,6 +207,8 @@ def main():
     table = Table()
     paint_rows(table, load_runs(args.paint))
     tick_rows(table, load_runs(args.tick))
+    if args.pictures:
+        pictures_rows(table, load_runs(args.pictures))
     if args.whole:
         with open(args.whole) as f:
             whole_rows(table, json.load(f))

@@ -19,6 +19,7 @@ write_basic_package_version_file("${PROJECT_BINARY_DIR}/MapGameConfigVersion.cma
     COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/MapGameConfig.cmake"
               "${PROJECT_BINARY_DIR}/MapGameConfigVersion.cmake"
+              "${PROJECT_SOURCE_DIR}/cmake/SdlCompanions.cmake"
         DESTINATION ${MAPGAME_CMAKE_DIR})
 
 # pkg-config: mapgame.pc, found relative to itself so that any install

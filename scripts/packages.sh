@@ -17,5 +17,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building the program needs.
-BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev)
+# What building the program needs: SDL2, SDL_image (picture files), SDL_ttf
+# (text) and the default font, which the build carries inside the libraries.
+BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+                fonts-dejavu-core)

@@ -11,6 +11,8 @@ struct TDirectDrawSurface::TImpl {
     TDrawDevice* Device = nullptr;
     std::shared_ptr<TPictureSheet> Sheet; // a picture's sheet; null for the drawing surface
     TDeviceRect Region{};                 // a picture's place on its sheet
+    TDeviceRect Turned{};                 // the place of the picture turned (x and y swapped)
+    bool Alpha = false;                   // a picture blended by its alpha
 };
 
 namespace {
@@ -25,7 +27,8 @@ struct TStreak {
 } // namespace
 
 struct TDXDraw::TImpl {
-    // Made at the first start, kept (closed) across stops.
+    // Made at the first start (or by the choice of a font), kept (closed)
+    // across stops.
     std::unique_ptr<TDrawDevice> Device;
     TStreak VideoStreak, OpenStreak, SurfaceStreak, PictureStreak;
 };
@@ -82,6 +85,7 @@ void Check(const TDeviceResult& Result, TStreak& Streak) {
     if (!Repeated) std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(), Result.Reason.c_str());
     EDirectDrawError Error(Message);
     Error.SetRepeated(Repeated);
+    Error.SetDetail("SDL: " + Result.Reason);
     throw Error;
 }
 
@@ -138,8 +142,81 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
                     static_cast<int>(W), static_cast<int>(H)};
     TDeviceRect Dst{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
                     static_cast<int>(H)};
-    D.Device->Copy(*S.Sheet, Src, Dst, Transparent);
+    D.Device->Copy(*S.Sheet, Src, Dst, Transparent || S.Alpha);
     return true;
+}
+
+bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& Source,
+                              const TRect& SrcRect, bool Transparent, TPatternFlips Flips) {
+    const TImpl& D = *FImpl;
+    const TImpl& S = *Source.FImpl;
+    if (D.Sheet || !S.Sheet || !S.Sheet->Usable() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0)
+        return false;
+    const bool Diagonal = Flips.Contains(pfDiagonal);
+    const bool H = Flips.Contains(pfHorizontal), V = Flips.Contains(pfVertical);
+    // The source rectangle's part within the source, as offsets into it.
+    const int64_t W = SrcRect.Width(), Hh = SrcRect.Height();
+    const int64_t A0 = std::max<int64_t>(0, -int64_t{SrcRect.Left});
+    const int64_t B0 = std::max<int64_t>(0, -int64_t{SrcRect.Top});
+    const int64_t A1 = std::min<int64_t>(W, int64_t{S.Region.W} - SrcRect.Left);
+    const int64_t B1 = std::min<int64_t>(Hh, int64_t{S.Region.H} - SrcRect.Top);
+    if (A0 >= A1 || B0 >= B1) return true; // nothing of the source: done
+    // Offsets of the source rectangle to those of the drawn one and back:
+    // the diagonal swaps the axes, then each flip mirrors its axis.
+    const int64_t DW = Diagonal ? Hh : W, DH = Diagonal ? W : Hh;
+    struct TSpan {
+        int64_t X0, X1, Y0, Y1;
+    };
+    auto ToDrawn = [&](TSpan R) {
+        if (Diagonal) R = {R.Y0, R.Y1, R.X0, R.X1};
+        if (H) R = {DW - R.X1, DW - R.X0, R.Y0, R.Y1};
+        if (V) R = {R.X0, R.X1, DH - R.Y1, DH - R.Y0};
+        return R;
+    };
+    auto ToSource = [&](TSpan R) {
+        if (H) R = {DW - R.X1, DW - R.X0, R.Y0, R.Y1};
+        if (V) R = {R.X0, R.X1, DH - R.Y1, DH - R.Y0};
+        if (Diagonal) R = {R.Y0, R.Y1, R.X0, R.X1};
+        return R;
+    };
+    TSpan Drawn = ToDrawn({A0, A1, B0, B1});
+    // Clipped to the drawing surface, in 64 bits so that nothing overflows.
+    Drawn.X0 = std::max(Drawn.X0, -int64_t{X});
+    Drawn.Y0 = std::max(Drawn.Y0, -int64_t{Y});
+    Drawn.X1 = std::min(Drawn.X1, int64_t{D.Device->SurfaceWidth()} - X);
+    Drawn.Y1 = std::min(Drawn.Y1, int64_t{D.Device->SurfaceHeight()} - Y);
+    if (Drawn.X0 >= Drawn.X1 || Drawn.Y0 >= Drawn.Y1) return true; // nothing visible: done
+    const TSpan From = ToSource(Drawn);
+    const int64_t Left = SrcRect.Left + From.X0, Top = SrcRect.Top + From.Y0;
+    const int64_t Width = From.X1 - From.X0, Height = From.Y1 - From.Y0;
+    // A diagonal flip copies from the picture turned, mirrored as asked.
+    TDeviceRect Src =
+        Diagonal
+            ? TDeviceRect{S.Turned.X + static_cast<int>(Top), S.Turned.Y + static_cast<int>(Left),
+                          static_cast<int>(Height), static_cast<int>(Width)}
+            : TDeviceRect{S.Region.X + static_cast<int>(Left), S.Region.Y + static_cast<int>(Top),
+                          static_cast<int>(Width), static_cast<int>(Height)};
+    TDeviceRect Dst{static_cast<int>(X + Drawn.X0), static_cast<int>(Y + Drawn.Y0),
+                    static_cast<int>(Drawn.X1 - Drawn.X0), static_cast<int>(Drawn.Y1 - Drawn.Y0)};
+    const uint8_t Flip = static_cast<uint8_t>((H ? kFlipHorizontal : 0) | (V ? kFlipVertical : 0));
+    D.Device->CopyFlipped(*S.Sheet, Src, Dst, Transparent || S.Alpha, Flip);
+    return true;
+}
+
+bool TDirectDrawSurface::TextOut(int32_t X, int32_t Y, const std::string& Text, TColor Color) {
+    if (FImpl->Sheet) return false;
+    FImpl->Device->DrawText(X, Y, Text, Color);
+    return true;
+}
+
+TTextExtent TDirectDrawSurface::TextExtent(const std::string& Text) const {
+    TTextExtent Extent;
+    if (FImpl->Sheet || Text.empty()) return Extent;
+    int W = 0, H = 0;
+    FImpl->Device->MeasureText(Text, W, H);
+    Extent.Width = W;
+    Extent.Height = H;
+    return Extent;
 }
 
 bool TDirectDrawSurface::ReadPixels(std::vector<uint32_t>& Pixels) const {
@@ -293,6 +370,18 @@ void TDXDraw::FormNotification(TFormNotice Notice) {
     }
 }
 
+void TDXDraw::SetFont(const std::string& FileName, int32_t Size) {
+    if (Size < 1 || Size > 1000) throw Exception(Format("Font size %d is not valid", Size));
+    if (!FImpl->Device) FImpl->Device = MakeDrawDevice();
+    // Without a window system nothing is drawn, text neither.
+    if (!FImpl->Device) return;
+    const TDeviceResult Result = FImpl->Device->SetFont(FileName, Size);
+    if (!Result.Ok())
+        throw Exception(Format("Cannot load font \"%s\" (%s)",
+                               FileName.empty() ? "DejaVu Sans" : FileName.c_str(),
+                               Result.Reason.c_str()));
+}
+
 void TDXDraw::AttachClient(TSurfaceClient* Client) {
     if (Client && std::find(FClients.begin(), FClients.end(), Client) == FClients.end())
         FClients.push_back(Client);
@@ -310,16 +399,19 @@ TDXDraw::MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& I
     for (const TPictureCollectionItem* Item : Items) {
         const TPicture& P = Item->Picture;
         Pictures.push_back(TSheetPicture{P.Empty() ? nullptr : P.GetPixels().data(), P.GetWidth(),
-                                         P.GetHeight(), Item->Transparent, Item->TransparentColor});
+                                         P.GetHeight(), Item->Transparent, Item->TransparentColor,
+                                         P.HasAlpha()});
     }
     std::shared_ptr<TPictureSheet> Sheet;
-    std::vector<TDeviceRect> Places;
-    Check(FImpl->Device->MakeSheet(Pictures, Sheet, Places), FImpl->PictureStreak);
-    for (const TDeviceRect& Place : Places) {
+    std::vector<TDeviceRect> Places, Turned;
+    Check(FImpl->Device->MakeSheet(Pictures, Sheet, Places, Turned), FImpl->PictureStreak);
+    for (std::size_t I = 0; I < Places.size(); ++I) {
         auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
         Impl->Device = FImpl->Device.get();
         Impl->Sheet = Sheet;
-        Impl->Region = Place;
+        Impl->Region = Places[I];
+        if (I < Turned.size()) Impl->Turned = Turned[I];
+        Impl->Alpha = I < Pictures.size() && Pictures[I].Alpha;
         Surfaces.push_back(std::make_unique<TDirectDrawSurface>(std::move(Impl)));
     }
     return Surfaces;

@@ -38,13 +38,20 @@ struct TDeviceRect {
 };
 
 // One picture to put on a sheet: Width x Height pixels as 0xAARRGGBB, row by
-// row. Keyed pictures leave their key colour (0x00BBGGRR) out.
+// row. A picture with Alpha keeps its pixels' alpha; others are opaque, and
+// keyed ones leave their key colour (0x00BBGGRR) out.
 struct TSheetPicture {
     const uint32_t* Pixels = nullptr;
     int Width = 0, Height = 0;
     bool Keyed = false;
     TColor Key = 0;
+    bool Alpha = false;
 };
+
+// The mirroring of a copy, as bits. A sheet also holds each picture turned
+// (x and y swapped), so that every orientation of a picture is a mirrored
+// copy of one of the two.
+enum : uint8_t { kFlipHorizontal = 1, kFlipVertical = 2 };
 
 // Pictures side by side on one texture of a device, shared by the surfaces
 // cut from it. When the last one lets go, draws still recorded from it are
@@ -91,6 +98,19 @@ public:
     // Copies Src of a sheet this device made to Dst on the drawing surface.
     virtual void Copy(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
                       bool Blend) = 0;
+    // Copies Src mirrored by Flip (kFlip* bits) to Dst, of Src's size.
+    virtual void CopyFlipped(const TPictureSheet& Source, const TDeviceRect& Src,
+                             const TDeviceRect& Dst, bool Blend, uint8_t Flip) = 0;
+
+    // Chooses the font of the text drawn (an empty FileName: the default
+    // font) and its size in pixels. On failure the reason says why and the
+    // font chosen before stays.
+    virtual TDeviceResult SetFont(const std::string& FileName, int Size) = 0;
+    // Draws UTF-8 Text in Color with its extent's top-left corner at (X, Y),
+    // clipped to the drawing surface.
+    virtual void DrawText(int X, int Y, const std::string& Text, TColor Color) = 0;
+    // The extent of Text as DrawText draws it, from (X, Y).
+    virtual void MeasureText(const std::string& Text, int& Width, int& Height) = 0;
     // The drawing surface as 0xAARRGGBB values, row by row.
     virtual bool ReadSurface(std::vector<uint32_t>& Pixels) = 0;
 
@@ -101,10 +121,12 @@ public:
     // The window's output must be presented again (it was uncovered).
     virtual void MarkScreenStale() = 0;
 
-    // Puts the pictures on one sheet; Places gets each picture's place.
+    // Puts the pictures on one sheet; Places gets each picture's place,
+    // Turned the place of each picture turned (its pixel (X, Y) at (Y, X)).
     virtual TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
                                     std::shared_ptr<TPictureSheet>& Sheet,
-                                    std::vector<TDeviceRect>& Places) = 0;
+                                    std::vector<TDeviceRect>& Places,
+                                    std::vector<TDeviceRect>& Turned) = 0;
 };
 
 using TDrawDeviceMaker = std::unique_ptr<TDrawDevice> (*)();

@@ -201,6 +201,9 @@ void TApplication::ShowException(const std::exception& E) {
         OnException(FTitle, Message);
         return;
     }
+    // The system's reason, where the error has one, goes under the message.
+    if (auto* Error = dynamic_cast<const Exception*>(&E); Error && !Error->Detail().empty())
+        Message += "\n\n" + Error->Detail();
     TWindowHandle Parent = FMainForm ? FMainForm->GetHandle() : nullptr;
     ShowErrorBox(FTitle, Message, Parent);
 }

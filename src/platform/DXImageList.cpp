@@ -1,60 +1,51 @@
 #include <mapgame/DXDraws.h>
 
-#include <SDL.h>
+#include "FileBytes.h"
+#include "ImageLoad.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace mapgame {
 
 // --- TPicture --------------------------------------------------------------
 
-namespace {
-// Converts a decoded bitmap (freed here; nullptr when decoding failed) to
-// 0xAARRGGBB pixels. False, with SDL's reason set, when that fails.
-bool ToPixels(SDL_Surface* Bitmap, int32_t& Width, int32_t& Height, std::vector<uint32_t>& Pixels) {
-    if (!Bitmap) return false;
-    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(Bitmap);
-    if (!Argb) return false;
-    Pixels.assign(static_cast<std::size_t>(Argb->w) * static_cast<std::size_t>(Argb->h), 0);
-    for (int Row = 0; Row < Argb->h; ++Row)
-        std::memcpy(Pixels.data() +
-                        static_cast<std::size_t>(Row) * static_cast<std::size_t>(Argb->w),
-                    static_cast<const Uint8*>(Argb->pixels) +
-                        static_cast<std::ptrdiff_t>(Row) * Argb->pitch,
-                    static_cast<std::size_t>(Argb->w) * 4);
-    Width = Argb->w;
-    Height = Argb->h;
-    SDL_FreeSurface(Argb);
-    return true;
-}
-} // namespace
-
 void TPicture::LoadFromMemory(const void* Data, std::size_t Size) {
-    SDL_Surface* Bitmap = nullptr;
-    if (Data && Size > 0 && Size <= static_cast<std::size_t>(INT32_MAX))
-        Bitmap = SDL_LoadBMP_RW(SDL_RWFromConstMem(Data, static_cast<int>(Size)), 1);
-    int32_t Width = 0, Height = 0;
-    std::vector<uint32_t> Pixels;
-    if (!ToPixels(Bitmap, Width, Height, Pixels))
-        throw Exception(Format("Bitmap image is not valid (%s)", SDL_GetError()));
-    FWidth = Width;
-    FHeight = Height;
-    FPixels = std::move(Pixels);
+    TDecodedPicture Decoded;
+    std::string Reason;
+    if (!DecodePicture(Data, Size, Decoded, Reason))
+        throw Exception(Format("Bitmap image is not valid (%s)", Reason.c_str()));
+    FWidth = Decoded.Width;
+    FHeight = Decoded.Height;
+    FPixels = std::move(Decoded.Pixels);
+    FAlpha = Decoded.Alpha;
 }
 
 void TPicture::LoadFromFile(const std::string& FileName) {
-    SDL_ClearError();
-    SDL_Surface* Bitmap = SDL_LoadBMP(FileName.c_str());
-    int32_t Width = 0, Height = 0;
-    std::vector<uint32_t> Pixels;
-    if (!ToPixels(Bitmap, Width, Height, Pixels))
+    std::vector<unsigned char> Bytes;
+    std::string Reason;
+    TDecodedPicture Decoded;
+    if (!ReadFileBytes(FileName, Bytes, Reason) ||
+        !DecodePicture(Bytes.data(), Bytes.size(), Decoded, Reason))
         throw Exception(
-            Format("Cannot load picture \"%s\" (%s)", FileName.c_str(), SDL_GetError()));
+            Format("Cannot load picture \"%s\" (%s)", FileName.c_str(), Reason.c_str()));
+    FWidth = Decoded.Width;
+    FHeight = Decoded.Height;
+    FPixels = std::move(Decoded.Pixels);
+    FAlpha = Decoded.Alpha;
+}
+
+void TPicture::LoadFromPixels(int32_t Width, int32_t Height, const uint32_t* Pixels) {
+    // Within what a sheet can hold, and so that the count fits 32 bits.
+    constexpr int64_t MaxSide = 1 << 15;
+    if (Width < 1 || Height < 1 || Width > MaxSide || Height > MaxSide)
+        throw Exception(Format("Picture size %dx%d is not valid", Width, Height));
+    if (!Pixels) throw Exception("Picture pixels are missing");
+    std::vector<uint32_t> Copy(Pixels, Pixels + static_cast<std::size_t>(Width) *
+                                                    static_cast<std::size_t>(Height));
+    FAlpha = std::any_of(Copy.begin(), Copy.end(), [](uint32_t P) { return (P >> 24) != 0xFF; });
     FWidth = Width;
     FHeight = Height;
-    FPixels = std::move(Pixels);
+    FPixels = std::move(Copy);
 }
 
 // --- TPictureCollectionItem ------------------------------------------------
@@ -100,6 +91,14 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface* Dest, int32_t X, int32_t Y
     TRect R = GetPatternRect(PatternIndex);
     if (R.Width() <= 0) return;
     Dest->Draw(X, Y, *FSurface, R, Transparent);
+}
+
+void TPictureCollectionItem::Draw(TDirectDrawSurface* Dest, int32_t X, int32_t Y,
+                                  int32_t PatternIndex, TPatternFlips Flips) {
+    if (!Dest || !FSurface) return;
+    TRect R = GetPatternRect(PatternIndex);
+    if (R.Width() <= 0) return;
+    Dest->Draw(X, Y, *FSurface, R, Transparent, Flips);
 }
 
 // --- TPictureCollection ----------------------------------------------------

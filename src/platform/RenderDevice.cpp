@@ -1,6 +1,7 @@
 #include "RenderDevice.h"
 
 #include "Faults.h"
+#include "Text.h"
 #include "Video.h"
 #include "os/Os.h"
 
@@ -49,8 +50,9 @@ void TFramePacer::WaitForRefresh() {
 
 // --- TSheet ----------------------------------------------------------------
 
-TSheet::TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height)
-    : FDevice(Device), FTexture(Texture), FWidth(Width), FHeight(Height) {
+TSheet::TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height, bool Translucent)
+    : FDevice(Device), FTexture(Texture), FWidth(Width), FHeight(Height),
+      FTranslucent(Translucent) {
     FDevice->AddSheet(*this);
 }
 
@@ -104,6 +106,7 @@ TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
     if (Injected || SDL_GetRendererInfo(FRenderer, &Info) != 0 ||
         !(Info.flags & SDL_RENDERER_TARGETTEXTURE))
         return Fail(TDeviceStep::TargetTextures, Injected);
+    FSoftware = (Info.flags & SDL_RENDERER_SOFTWARE) != 0;
 
     int OutW = 0, OutH = 0;
     Injected = FaultActive(TFault::RendererOutput);
@@ -138,6 +141,8 @@ TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
 
 void TRenderDevice::Close() {
     DropSurface();
+    // The glyphs' sheets go with the renderer; the font stays.
+    if (FText) FText->DropSheets();
     for (TSheet* Sheet : FSheets)
         Sheet->Orphan();
     FSheets.clear();
@@ -219,6 +224,7 @@ void TRenderDevice::ClearSeen(const TSeen& Seen, TColor Color) {
 
 void TRenderDevice::DropSurface() {
     FPending.clear();
+    FPendingTranslucent = false;
     FDone.clear();
     FHistory.clear();
     FHistoryLost = false;
@@ -281,6 +287,7 @@ void TRenderDevice::Fill(TColor Color) {
     if (!HasSurface()) return;
     // A whole fill hides every draw recorded before it.
     FPending.clear();
+    FPendingTranslucent = false;
     TDrawOp Op;
     Op.Dst = SDL_Rect{0, 0, FSurfaceW, FSurfaceH};
     Op.Color = Color;
@@ -307,8 +314,68 @@ void TRenderDevice::Copy(const TPictureSheet& Picture, const TDeviceRect& Src,
     Op.Src = ToSdl(Src);
     Op.Dst = ToSdl(Dst);
     Op.Blend = Blend;
+    Op.Color = kUntinted;
+    Record(Op);
+}
+
+void TRenderDevice::CopyFlipped(const TPictureSheet& Picture, const TDeviceRect& Src,
+                                const TDeviceRect& Dst, bool Blend, uint8_t Flip) {
+    const auto& Source = static_cast<const TSheet&>(Picture);
+    if (!HasSurface() || !Source.Texture()) return;
+    TDrawOp Op;
+    Op.Source = &Source;
+    Op.Src = ToSdl(Src);
+    Op.Dst = ToSdl(Dst);
+    Op.Blend = Blend;
+    Op.Color = kUntinted;
+    Op.Flip = Flip & (kFlipHorizontal | kFlipVertical);
+    Record(Op);
+}
+
+void TRenderDevice::Record(const TDrawOp& Op) {
     if (FPending.size() >= MaxPending) Realize();
+    if (Op.Blend && Op.Source->Translucent()) FPendingTranslucent = true;
     FPending.push_back(Op);
+}
+
+// --- Text ------------------------------------------------------------------
+
+TDeviceResult TRenderDevice::SetFont(const std::string& FileName, int Size) {
+    if (!FText) FText = std::make_unique<TTextRenderer>();
+    std::string Reason;
+    if (!FText->SetFont(FileName, Size, Reason)) return TDeviceResult{TDeviceStep::Surface, Reason};
+    return {};
+}
+
+void TRenderDevice::MeasureText(const std::string& Text, int& Width, int& Height) {
+    if (!FText) FText = std::make_unique<TTextRenderer>();
+    FText->Layout(Text, nullptr, nullptr, Width, Height);
+}
+
+void TRenderDevice::DrawText(int X, int Y, const std::string& Text, TColor Color) {
+    if (!HasSurface() || Text.empty()) return;
+    if (!FText) FText = std::make_unique<TTextRenderer>();
+    int W = 0, H = 0;
+    FText->Layout(Text, this, &FGlyphs, W, H);
+    // Each glyph clipped to the surface, in 64 bits: X and Y are anywhere.
+    for (const TPlacedGlyph& G : FGlyphs) {
+        int64_t DX = int64_t{X} + G.X, DY = int64_t{Y} + G.Y;
+        int64_t SX = G.Src.x, SY = G.Src.y, W2 = G.Src.w, H2 = G.Src.h;
+        if (DX < 0) SX -= DX, W2 += DX, DX = 0;
+        if (DY < 0) SY -= DY, H2 += DY, DY = 0;
+        W2 = std::min<int64_t>(W2, FSurfaceW - DX);
+        H2 = std::min<int64_t>(H2, FSurfaceH - DY);
+        if (W2 <= 0 || H2 <= 0) continue;
+        TDrawOp Op;
+        Op.Source = G.Sheet;
+        Op.Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W2),
+                          static_cast<int>(H2)};
+        Op.Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W2),
+                          static_cast<int>(H2)};
+        Op.Color = Color & 0xFFFFFF;
+        Op.Blend = true;
+        Record(Op);
+    }
 }
 
 void TRenderDevice::Remember(const std::vector<TDrawOp>& Ops, bool Replace) {
@@ -365,8 +432,44 @@ void TRenderDevice::RunOps(const std::vector<TDrawOp>& Ops) {
         SDL_BlendMode Mode = Op.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
         if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
             SDL_SetTextureBlendMode(Texture, Mode);
-        SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst); // a failed copy is not reported
+        // A failed copy is not reported.
+        if (Op.Color == kUntinted) {
+            if (Op.Flip == 0) {
+                SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst);
+            } else {
+                const int Flip = ((Op.Flip & kFlipHorizontal) ? SDL_FLIP_HORIZONTAL : 0) |
+                                 ((Op.Flip & kFlipVertical) ? SDL_FLIP_VERTICAL : 0);
+                SDL_RenderCopyEx(FRenderer, Texture, &Op.Src, &Op.Dst, 0.0, nullptr,
+                                 static_cast<SDL_RendererFlip>(Flip));
+            }
+        } else {
+            SDL_Vertex Quad[4];
+            MakeQuad(Op, 0, 0, Quad);
+            static const int Corners[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(FRenderer, Texture, Quad, 4, Corners, 6);
+        }
     }
+}
+
+void TRenderDevice::MakeQuad(const TDrawOp& Op, int DX, int DY, SDL_Vertex* Quad) const {
+    const float SW = static_cast<float>(Op.Source->Width()),
+                SH = static_cast<float>(Op.Source->Height());
+    const float X0 = static_cast<float>(Op.Dst.x + DX), Y0 = static_cast<float>(Op.Dst.y + DY);
+    const float X1 = X0 + static_cast<float>(Op.Dst.w), Y1 = Y0 + static_cast<float>(Op.Dst.h);
+    const float U[2] = {static_cast<float>(Op.Src.x) / SW,
+                        static_cast<float>(Op.Src.x + Op.Src.w) / SW};
+    const float V[2] = {static_cast<float>(Op.Src.y) / SH,
+                        static_cast<float>(Op.Src.y + Op.Src.h) / SH};
+    const SDL_Color Tint{static_cast<Uint8>(Op.Color & 0xFF),
+                         static_cast<Uint8>((Op.Color >> 8) & 0xFF),
+                         static_cast<Uint8>((Op.Color >> 16) & 0xFF), 255};
+    // A mirrored copy maps each corner of the quad to the opposite edge of
+    // the source.
+    const int H = (Op.Flip & kFlipHorizontal) ? 1 : 0, Vt = (Op.Flip & kFlipVertical) ? 1 : 0;
+    Quad[0] = SDL_Vertex{{X0, Y0}, Tint, {U[H], V[Vt]}};
+    Quad[1] = SDL_Vertex{{X1, Y0}, Tint, {U[1 - H], V[Vt]}};
+    Quad[2] = SDL_Vertex{{X1, Y1}, Tint, {U[1 - H], V[1 - Vt]}};
+    Quad[3] = SDL_Vertex{{X0, Y1}, Tint, {U[H], V[1 - Vt]}};
 }
 
 bool TRenderDevice::Materialize() {
@@ -393,12 +496,13 @@ bool TRenderDevice::Materialize() {
 
 void TRenderDevice::Realize() {
     if (FPending.empty()) return;
-    if (FPending == FDone) {
+    const bool Cleared = WholeFill(FPending.front());
+    if (FPending == FDone && (Cleared || !FPendingTranslucent)) {
         FPending.clear();
+        FPendingTranslucent = false;
         return;
     }
     FChanged = true;
-    const bool Cleared = WholeFill(FPending.front());
     if (Cleared || Covers(FPending)) {
         // The frame alone shows the surface's contents: no texture needed.
         if (Cleared) FBase = FPending.front().Color;
@@ -418,6 +522,7 @@ void TRenderDevice::Realize() {
     // allocate nothing.
     FDone.assign(FPending.begin(), FPending.end());
     FPending.clear();
+    FPendingTranslucent = false;
 }
 
 void TRenderDevice::ForgetSheet(const TSheet& Sheet) {
@@ -441,6 +546,12 @@ bool TRenderDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
     return SDL_RenderReadPixels(FRenderer, &Whole, kPixelFormat, Pixels.data(), FSurfaceW * 4) == 0;
 }
 
+namespace {
+bool Thin(const TDrawOp& Op) {
+    return Op.Flip != 0 && Op.Color == kUntinted && (Op.Src.w == 1 || Op.Src.h == 1);
+}
+} // namespace
+
 void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) {
     std::size_t I = 0;
     while (I < Ops.size()) {
@@ -463,32 +574,27 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
         SDL_BlendMode Mode = First.Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
         if (SDL_GetTextureBlendMode(Texture, &Current) == 0 && Current != Mode)
             SDL_SetTextureBlendMode(Texture, Mode);
-        const float SW = static_cast<float>(Sheet->Width()),
-                    SH = static_cast<float>(Sheet->Height());
+        // SDL's software renderer samples a mirrored quad one pixel wide or
+        // high wrongly: there such a copy is a copy of its own.
+        if (FSoftware && Thin(First)) {
+            const int Flip = ((First.Flip & kFlipHorizontal) ? SDL_FLIP_HORIZONTAL : 0) |
+                             ((First.Flip & kFlipVertical) ? SDL_FLIP_VERTICAL : 0);
+            const SDL_Rect Dst{First.Dst.x + DX, First.Dst.y + DY, First.Dst.w, First.Dst.h};
+            SDL_RenderCopyEx(FRenderer, Texture, &First.Src, &Dst, 0.0, nullptr,
+                             static_cast<SDL_RendererFlip>(Flip));
+            ++I;
+            continue;
+        }
         std::size_t End = I;
         while (End < Ops.size() && End - I < BatchQuads && Ops[End].Source == Sheet &&
-               Ops[End].Blend == First.Blend)
+               Ops[End].Blend == First.Blend && !(FSoftware && Thin(Ops[End])))
             ++End;
         // Within the capacity reserved when the surface was made.
         const std::size_t Quads = End - I;
         FVertices.resize(Quads * 4);
         FIndices.resize(Quads * 6);
-        const SDL_Color White{255, 255, 255, 255};
         for (std::size_t Q = 0; Q < Quads; ++Q) {
-            const TDrawOp& Op = Ops[I + Q];
-            const float X0 = static_cast<float>(Op.Dst.x + DX),
-                        Y0 = static_cast<float>(Op.Dst.y + DY);
-            const float X1 = X0 + static_cast<float>(Op.Dst.w),
-                        Y1 = Y0 + static_cast<float>(Op.Dst.h);
-            const float U0 = static_cast<float>(Op.Src.x) / SW,
-                        V0 = static_cast<float>(Op.Src.y) / SH;
-            const float U1 = static_cast<float>(Op.Src.x + Op.Src.w) / SW,
-                        V1 = static_cast<float>(Op.Src.y + Op.Src.h) / SH;
-            SDL_Vertex* Quad = &FVertices[Q * 4];
-            Quad[0] = SDL_Vertex{{X0, Y0}, White, {U0, V0}};
-            Quad[1] = SDL_Vertex{{X1, Y0}, White, {U1, V0}};
-            Quad[2] = SDL_Vertex{{X1, Y1}, White, {U1, V1}};
-            Quad[3] = SDL_Vertex{{X0, Y1}, White, {U0, V1}};
+            MakeQuad(Ops[I + Q], DX, DY, &FVertices[Q * 4]);
             const int Base = static_cast<int>(Q * 4);
             int* Corners = &FIndices[Q * 6];
             for (int K : {0, 1, 2, 0, 2, 3})
@@ -573,26 +679,32 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Ar
 
 TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Pictures,
                                        std::shared_ptr<TPictureSheet>& Sheet,
-                                       std::vector<TDeviceRect>& Places) {
+                                       std::vector<TDeviceRect>& Places,
+                                       std::vector<TDeviceRect>& Turned) {
     Sheet.reset();
     Places.clear();
+    Turned.clear();
     if (FaultActive(TFault::PictureSurface)) return Fail(TDeviceStep::Surface, true);
 
-    // Shelf packing: pictures left to right, a new row past the width limit.
+    // Shelf packing: pictures left to right, a new row past the width limit;
+    // the pictures first, then each of them turned.
     SDL_RendererInfo Info{};
     SDL_GetRendererInfo(FRenderer, &Info);
     int Limit = Info.max_texture_width > 0 ? Info.max_texture_width : 2048;
     Limit = std::min(Limit, 2048);
     int X = 0, Y = 0, RowHeight = 0, SheetW = 1, SheetH = 1;
-    for (const TSheetPicture& P : Pictures) {
-        if (X > 0 && X + P.Width > Limit) {
+    const std::size_t Count = Pictures.size();
+    for (std::size_t I = 0; I < 2 * Count; ++I) {
+        const TSheetPicture& P = Pictures[I % Count];
+        const int W = I < Count ? P.Width : P.Height, H = I < Count ? P.Height : P.Width;
+        if (X > 0 && X + W > Limit) {
             X = 0;
             Y += RowHeight;
             RowHeight = 0;
         }
-        Places.push_back(TDeviceRect{X, Y, P.Width, P.Height});
-        X += P.Width;
-        RowHeight = std::max(RowHeight, P.Height);
+        (I < Count ? Places : Turned).push_back(TDeviceRect{X, Y, W, H});
+        X += W;
+        RowHeight = std::max(RowHeight, H);
         SheetW = std::max(SheetW, X);
         SheetH = std::max(SheetH, Y + RowHeight);
     }
@@ -600,15 +712,31 @@ TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Picture
     SDL_Surface* Pixels = SDL_CreateRGBSurfaceWithFormat(0, SheetW, SheetH, 32, kPixelFormat);
     if (!Pixels) return Fail(TDeviceStep::Surface, false);
     SDL_FillRect(Pixels, nullptr, 0);
-    for (std::size_t I = 0; I < Pictures.size(); ++I) {
-        const TSheetPicture& P = Pictures[I];
+    std::vector<uint32_t> Swapped;
+    for (std::size_t I = 0; I < 2 * Count; ++I) {
+        const TSheetPicture& P = Pictures[I % Count];
         if (!P.Pixels || P.Width <= 0 || P.Height <= 0) continue;
-        // Read as XRGB and converted: every pixel put on the sheet is fully
-        // opaque, whatever alpha the file had. A colour key leaves the key
-        // colour out, fully transparent on the cleared sheet.
-        SDL_Surface* View =
-            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(P.Pixels), P.Width, P.Height,
-                                               32, P.Width * 4, SDL_PIXELFORMAT_RGB888);
+        const uint32_t* From = P.Pixels;
+        int W = P.Width, H = P.Height;
+        if (I >= Count) {
+            // Turned: pixel (X, Y) of the picture at (Y, X).
+            Swapped.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
+            for (int Row = 0; Row < H; ++Row)
+                for (int Col = 0; Col < W; ++Col)
+                    Swapped[static_cast<std::size_t>(Col) * static_cast<std::size_t>(H) +
+                            static_cast<std::size_t>(Row)] =
+                        P.Pixels[static_cast<std::size_t>(Row) * static_cast<std::size_t>(W) +
+                                 static_cast<std::size_t>(Col)];
+            From = Swapped.data();
+            std::swap(W, H);
+        }
+        // Without alpha, read as XRGB and converted: every pixel put on the
+        // sheet is fully opaque, whatever alpha the file had. A colour key
+        // leaves the key colour out, fully transparent on the cleared sheet.
+        // With alpha, copied as it is.
+        SDL_Surface* View = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(From), W, H, 32, W * 4,
+            P.Alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
         SDL_Surface* Picture = View ? SDL_ConvertSurfaceFormat(View, kPixelFormat, 0) : nullptr;
         if (View) SDL_FreeSurface(View);
         if (!Picture) {
@@ -616,11 +744,11 @@ TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Picture
             return Fail(TDeviceStep::Surface, false);
         }
         SDL_SetSurfaceBlendMode(Picture, SDL_BLENDMODE_NONE);
-        if (P.Keyed)
+        if (P.Keyed && !P.Alpha)
             SDL_SetColorKey(Picture, SDL_TRUE,
                             SDL_MapRGB(Picture->format, P.Key & 0xFF, (P.Key >> 8) & 0xFF,
                                        (P.Key >> 16) & 0xFF));
-        SDL_Rect Place = ToSdl(Places[I]);
+        SDL_Rect Place = ToSdl(I < Count ? Places[I] : Turned[I - Count]);
         int Blitted = SDL_BlitSurface(Picture, nullptr, Pixels, &Place);
         SDL_FreeSurface(Picture);
         if (Blitted != 0) {
@@ -639,7 +767,9 @@ TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Picture
     }
     SDL_FreeSurface(Pixels);
     SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
-    Sheet = std::make_shared<TSheet>(this, Texture, SheetW, SheetH);
+    const bool Translucent = std::any_of(Pictures.begin(), Pictures.end(),
+                                         [](const TSheetPicture& P) { return P.Alpha; });
+    Sheet = std::make_shared<TSheet>(this, Texture, SheetW, SheetH, Translucent);
     return {};
 }
 

@@ -17,6 +17,9 @@
 
 namespace mapgame {
 
+class TTextRenderer;
+struct TPlacedGlyph;
+
 // Waits for the display's next refresh where the driver does not.
 class TFramePacer {
 public:
@@ -41,13 +44,17 @@ class TRenderDevice;
 // A sheet of pictures on one device's renderer.
 class TSheet final : public TPictureSheet {
 public:
-    TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height);
+    // Translucent: it holds pixels that are neither fully opaque nor fully
+    // transparent, so that a blended copy from it depends on what it covers.
+    TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height,
+           bool Translucent = false);
     ~TSheet() override;
     TSheet(const TSheet&) = delete;
     TSheet& operator=(const TSheet&) = delete;
     SDL_Texture* Texture() const { return FTexture; }
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
+    bool Translucent() const { return FTranslucent; }
     bool Usable() const override { return FTexture != nullptr; }
     // The device closed, taking the texture with its renderer: the sheet
     // draws nothing from now on.
@@ -60,16 +67,21 @@ private:
     TRenderDevice* FDevice;
     SDL_Texture* FTexture;
     int FWidth, FHeight;
+    bool FTranslucent;
 };
+
+// The colour of a copy that is not tinted: its pixels as they are.
+constexpr TColor kUntinted = 0xFFFFFF;
 
 // One draw onto the drawing surface: a copy from a sheet, or a fill.
 struct TDrawOp {
     const TSheet* Source = nullptr; // nullptr: fill Dst with Color
     SDL_Rect Src{}, Dst{};
-    TColor Color = 0;
+    TColor Color = 0; // a copy's pixels are multiplied by it (text's colour)
     bool Blend = false;
+    uint8_t Flip = 0; // kFlip* bits of a copy
     bool operator==(const TDrawOp& O) const {
-        return Source == O.Source && Color == O.Color && Blend == O.Blend &&
+        return Source == O.Source && Color == O.Color && Blend == O.Blend && Flip == O.Flip &&
                SDL_RectEquals(&Src, &O.Src) && SDL_RectEquals(&Dst, &O.Dst);
     }
 };
@@ -104,19 +116,26 @@ public:
     void FillRect(const TDeviceRect& Dst, TColor Color) override;
     void Copy(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
               bool Blend) override;
+    void CopyFlipped(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
+                     bool Blend, uint8_t Flip) override;
+    // Opens the font now; text needs no renderer to be measured.
+    TDeviceResult SetFont(const std::string& FileName, int Size) override;
+    void DrawText(int X, int Y, const std::string& Text, TColor Color) override;
+    void MeasureText(const std::string& Text, int& Width, int& Height) override;
     bool ReadSurface(std::vector<uint32_t>& Pixels) override;
 
     void Present(bool Wait, const TDeviceRect& Control, TColor Around) override;
     void MarkScreenStale() override { FScreenStale = true; }
 
     TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
-                            std::shared_ptr<TPictureSheet>& Sheet,
-                            std::vector<TDeviceRect>& Places) override;
+                            std::shared_ptr<TPictureSheet>& Sheet, std::vector<TDeviceRect>& Places,
+                            std::vector<TDeviceRect>& Turned) override;
 
     // Called by a sheet about to go: draws recorded from it are carried out
     // now, and the next frame is not taken for a repeat.
     void ForgetSheet(const TSheet& Sheet);
     void AddSheet(TSheet& Sheet) { FSheets.push_back(&Sheet); }
+    SDL_Renderer* GetRenderer() const { return FRenderer; }
 
 private:
     TDeviceResult OpenWindow(SDL_Window* Window);
@@ -151,6 +170,9 @@ private:
     void ClearSeen(const TSeen& Seen, TColor Color);
     void FillOutput(const SDL_Rect& Rect, TColor Color);
     TDeviceResult Fail(TDeviceStep Step, bool Injected);
+    void Record(const TDrawOp& Op);
+    // The corners of Op's quad moved by (DX, DY), into Quad[0..3].
+    void MakeQuad(const TDrawOp& Op, int DX, int DY, SDL_Vertex* Quad) const;
     bool SetTarget(SDL_Texture* Texture);
 
     SDL_Renderer* FRenderer = nullptr;
@@ -160,6 +182,8 @@ private:
     bool FWindowPlaced = false;
     SDL_Texture* FCurrentTarget = nullptr; // nullptr: the window's output
     bool FVideoStarted = false;
+    // The renderer is SDL's software one.
+    bool FSoftware = false;
     std::vector<TSheet*> FSheets; // the sheets alive on this renderer
 
     // The drawing surface. Its contents are FBase under the draws of FDone
@@ -182,11 +206,15 @@ private:
     std::vector<int> FIndices;
     static constexpr std::size_t BatchQuads = 4096;
     static constexpr std::size_t MaxHistory = 1 << 20;
-    // Every draw is an opaque copy, a fill or a copy whose pixels are fully
-    // opaque or fully transparent, and none reads the target, so carrying
-    // out the same draws twice in a row gives what once gave: a frame redrawn
-    // exactly as the last one is left alone.
+    // A draw that is an opaque copy, a fill or a copy whose pixels are fully
+    // opaque or fully transparent does not read the target, so carrying out
+    // the same such draws twice in a row gives what once gave: a frame
+    // redrawn exactly as the last one is left alone. A blended copy from a
+    // translucent sheet (alpha pictures, text) reads it: a frame with one is
+    // left alone only when it starts with a whole fill.
     std::vector<TDrawOp> FPending;
+    // FPending holds a translucent copy.
+    bool FPendingTranslucent = false;
     std::vector<TDrawOp> FDone; // the draws last carried out
     bool FChanged = true;       // the contents changed since they were last presented
     static constexpr std::size_t MaxPending = 1 << 20;
@@ -198,6 +226,8 @@ private:
     int FFastWaitingPresents = 0;
     bool FScreenStale = true; // the window's output must be presented again
     TFramePacer FPacer;
+    std::unique_ptr<TTextRenderer> FText; // the font and its glyphs, once text is asked for
+    std::vector<TPlacedGlyph> FGlyphs;
 };
 
 // The maker that SDL's forms install (see DrawDevice.h).

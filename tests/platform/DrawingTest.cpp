@@ -150,29 +150,6 @@ TEST_F(TDrawingTest, PictureIndexOutsideTheListRaises) {
 
 // --- The window's output ------------------------------------------------------
 
-// The map's part of the window as last presented.
-TImage WindowPixels(const TForm& Form, const TControl& Control) {
-    TImage Image;
-    SDL_Surface* Window = SDL_GetWindowSurface(static_cast<SDL_Window*>(Form.GetHandle()));
-    if (!Window) {
-        ADD_FAILURE() << "no window surface: " << SDL_GetError();
-        return Image;
-    }
-    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Window, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!Argb) {
-        ADD_FAILURE() << "window surface not converted: " << SDL_GetError();
-        return Image;
-    }
-    Image = SolidImage(Control.GetWidth(), Control.GetHeight(), 0);
-    for (int32_t Y = 0; Y < Image.Height && Control.GetTop() + Y < Argb->h; ++Y)
-        for (int32_t X = 0; X < Image.Width && Control.GetLeft() + X < Argb->w; ++X)
-            Image.At(X, Y) = static_cast<const uint32_t*>(
-                Argb->pixels)[static_cast<std::size_t>(Control.GetTop() + Y) * (Argb->pitch / 4) +
-                              static_cast<std::size_t>(Control.GetLeft() + X)];
-    SDL_FreeSurface(Argb);
-    return Image;
-}
-
 TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
     // Frames drawn at the places of the last one, frames that leave earlier
     // draws showing, and a fill that clears them: the window shows the
@@ -254,6 +231,8 @@ TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
         ADD_FAILURE() << "the start did not fail";
     } catch (const EDirectDrawError& E) {
         EXPECT_EQ(std::string(E.what()), GetParam().Message);
+        // The reason the error box shows under the message.
+        EXPECT_EQ(E.Detail(), "SDL: failure injected by a test");
     }
     EXPECT_EQ(Map.GetSurface(), nullptr);
     EXPECT_FALSE(Map.GetInitialized());

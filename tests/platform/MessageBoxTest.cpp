@@ -82,4 +82,13 @@ TEST_F(TMessageBoxTest, AnErrorIsShownInAnErrorBoxOverTheMainWindow) {
     }
 }
 
+TEST_F(TMessageBoxTest, TheSystemsReasonShowsUnderTheMessage) {
+    Exception Error("DirectDraw cannot be initialized");
+    Error.SetDetail("SDL: Couldn't find matching render driver");
+    App.HandleException(Error);
+    ASSERT_EQ(GRequests.size(), 1u);
+    EXPECT_EQ(GRequests[0].Message,
+              "DirectDraw cannot be initialized.\n\nSDL: Couldn't find matching render driver");
+}
+
 } // namespace

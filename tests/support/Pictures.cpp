@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include <mapgame/Forms.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -83,6 +85,28 @@ bool AllPixels(const TImage& Image, uint32_t Color) {
     for (uint32_t P : Image.Pixels)
         if (P != Color) return false;
     return !Image.Pixels.empty();
+}
+
+TImage WindowPixels(const TForm& Form, const TControl& Control) {
+    TImage Image;
+    SDL_Surface* Window = SDL_GetWindowSurface(static_cast<SDL_Window*>(Form.GetHandle()));
+    if (!Window) {
+        ADD_FAILURE() << "no window surface: " << SDL_GetError();
+        return Image;
+    }
+    SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Window, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!Argb) {
+        ADD_FAILURE() << "window surface not converted: " << SDL_GetError();
+        return Image;
+    }
+    Image = SolidImage(Control.GetWidth(), Control.GetHeight(), 0);
+    for (int32_t Y = 0; Y < Image.Height && Control.GetTop() + Y < Argb->h; ++Y)
+        for (int32_t X = 0; X < Image.Width && Control.GetLeft() + X < Argb->w; ++X)
+            Image.At(X, Y) = static_cast<const uint32_t*>(
+                Argb->pixels)[static_cast<std::size_t>(Control.GetTop() + Y) * (Argb->pitch / 4) +
+                              static_cast<std::size_t>(Control.GetLeft() + X)];
+    SDL_FreeSurface(Argb);
+    return Image;
 }
 
 std::string StatesText(const TDXInputStates& States) {

@@ -50,6 +50,8 @@ const TImage& Picture(int32_t Index);
 std::size_t DifferingPixels(const TImage& A, const TImage& B);
 // True when every pixel of the image is Color.
 bool AllPixels(const TImage& Image, uint32_t Color);
+// Control's part of its form's window as last presented.
+TImage WindowPixels(const TForm& Form, const TControl& Control);
 
 // The states that are on, as "0 3 ", or "none", for failure messages.
 std::string StatesText(const TDXInputStates& States);

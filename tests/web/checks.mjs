@@ -434,6 +434,45 @@ async function anErrorIsReportedByAnAlert(s) {
     }
 }
 
+async function aPngAndALineOfTextAreDrawn(s) {
+    // The probe's sprite: 8 x 8, its left half opaque red with a blue
+    // top-left pixel, its right half green at half alpha; drawn over black
+    // at (32, 32), and flipped horizontally at (64, 32).
+    await s.open('tests/web/picture_probe.html', true);
+    await waitFor(() => s.lines.includes('Ready'), 20, 'the probe to be ready');
+    const size = s.lines.find(l => l.startsWith('Text '));
+    check(size, 'the probe printed no text extent');
+    const [, tw, th] = size.split(' ').map(Number);
+    check(tw > 0 && th > 0, `the text's extent is ${tw} x ${th}`);
+    const near = (got, want) => got.every((v, k) => Math.abs(v - want[k]) <= 3);
+    const frame = await waitFor(async () => {
+        const img = await s.image({ x: 0, y: 0, width: CLIENT_W, height: CLIENT_H });
+        const at = (x, y) => [...img.rgb.slice(3 * (y * img.width + x), 3 * (y * img.width + x) + 3)];
+        return near(at(33, 33), [255, 0, 0]) ? { img, at } : null;
+    }, 20, 'the sprite on the canvas');
+    const { img, at } = frame;
+    const want = [
+        [32, 32, [0, 0, 255]], [35, 36, [255, 0, 0]], [36, 36, [0, 128, 0]], [39, 39, [0, 128, 0]],
+        [71, 32, [0, 0, 255]], [68, 36, [255, 0, 0]], [64, 36, [0, 128, 0]], [67, 39, [0, 128, 0]],
+        [40, 40, [0, 0, 0]], [50, 20, [0, 0, 0]],
+    ];
+    for (const [x, y, rgb] of want)
+        check(near(at(x, y), rgb), () => `(${x}, ${y}) is ${at(x, y)}, not ${rgb}`);
+    // The text lights pixels, all of them inside its extent from (8, 300).
+    let lit = 0;
+    for (let y = 200; y < CLIENT_H; y++)
+        for (let x = 0; x < CLIENT_W; x++) {
+            const [r, g, b] = at(x, y);
+            if (r + g + b === 0) continue;
+            lit++;
+            check(x >= 8 && x < 8 + tw && y >= 300 && y < 300 + th,
+                  () => `a lit pixel at (${x}, ${y}), outside the text's ${tw} x ${th} at (8, 300)`);
+            check(r === g && g === b, () => `the white text is ${[r, g, b]} at (${x}, ${y})`);
+        }
+    check(lit > 50, `the text lit ${lit} pixels`);
+    check(img.width === CLIENT_W, 'the screenshot has the wrong size');
+}
+
 const RENDERERS = [
     { name: 'WebGL', webgl: true, args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] },
     { name: 'no WebGL', webgl: false, args: ['--disable-3d-apis'] },
@@ -443,6 +482,7 @@ const CHECKS = [
     { name: 'arrows_scroll_a_cell_per_frame_to_the_edge_and_back', run: arrowsScrollACellPerFrame, renderers: ['WebGL', 'no WebGL'] },
     { name: 'a_click_gives_the_canvas_the_focus', run: aClickGivesTheCanvasTheFocus, renderers: ['WebGL'] },
     { name: 'an_error_is_reported_by_an_alert', run: anErrorIsReportedByAnAlert, renderers: ['WebGL'] },
+    { name: 'a_png_and_a_line_of_text_are_drawn', run: aPngAndALineOfTextAreDrawn, renderers: ['WebGL', 'no WebGL'] },
 ];
 
 async function launch(puppeteer, renderer) {

@@ -33,6 +33,18 @@ struct TRect {
     int32_t Height() const { return Bottom - Top; }
 };
 
+// How a pattern is turned when drawn: the three flips a tile editor stores
+// for a cell, in any combination (eight orientations). The diagonal flip
+// (swapping the pattern's x and y) is applied first, then the horizontal
+// and the vertical flip of the result.
+enum TPatternFlip { pfHorizontal, pfVertical, pfDiagonal, pfCount };
+using TPatternFlips = TSet<TPatternFlip, pfCount>;
+
+// The size of a text in pixels.
+struct TTextExtent {
+    int32_t Width = 0, Height = 0;
+};
+
 // A surface: the drawing surface of a TDXDraw, or the picture of an image
 // list item. Owned by the control or the list that made it.
 class TDirectDrawSurface {
@@ -55,6 +67,22 @@ public:
     // the source's transparent colour. Returns false when the copy failed.
     bool Draw(int32_t X, int32_t Y, const TDirectDrawSurface& Source, const TRect& SrcRect,
               bool Transparent);
+    // The same copy turned by Flips: the drawn rectangle is SrcRect's size,
+    // width and height swapped by a diagonal flip, with its top-left corner
+    // at (X, Y). A picture with an alpha channel is blended by its alpha
+    // whatever Transparent says.
+    bool Draw(int32_t X, int32_t Y, const TDirectDrawSurface& Source, const TRect& SrcRect,
+              bool Transparent, TPatternFlips Flips);
+    // Draws UTF-8 Text in the control's font (TDXDraw::SetFont) and Color
+    // (0x00BBGGRR), anti-aliased over what the surface holds, its extent's
+    // top-left corner at (X, Y), clipped to the surface. Only the drawing
+    // surface takes text: returns false for a picture's surface. Bytes that
+    // are not UTF-8 are drawn as U+FFFD.
+    bool TextOut(int32_t X, int32_t Y, const std::string& Text, TColor Color);
+    // The rectangle TextOut(X, Y, Text, ...) lights pixels in, from (X, Y):
+    // every lit pixel lies inside it. Empty for an empty text or a
+    // picture's surface.
+    TTextExtent TextExtent(const std::string& Text) const;
     // Reads the whole surface back as 0xAARRGGBB values, row by row.
     // Returns false when it cannot be read.
     bool ReadPixels(std::vector<uint32_t>& Pixels) const;
@@ -155,6 +183,13 @@ public:
     TDXDrawDisplay& Display() { return FDisplay; }
     TColor GetColor() const { return FColor; }
     void SetColor(TColor Value) { FColor = Value; }
+    // The font of the drawing surface's text: a TrueType or OpenType file
+    // and its size in pixels (1 to 1000). An empty FileName is the default
+    // font, DejaVu Sans, 14 pixels: read from where Debian's
+    // fonts-dejavu-core puts it, else built in. Raises Exception "Cannot
+    // load font "FileName" (reason)" when the file cannot be read or is no
+    // font, keeping the font chosen before. Kept across stops and starts.
+    void SetFont(const std::string& FileName, int32_t Size);
 
     TNotifyEvent OnInitializing;
     TNotifyEvent OnInitialize;
@@ -199,26 +234,40 @@ private:
     TColor FColor = clBtnFace;
 };
 
-// A picture held in memory, decoded from a BMP file's bytes.
+// A picture held in memory: decoded from a picture file's bytes (BMP, PNG,
+// JPEG, GIF, TGA and the other formats the picture decoder reads) or made
+// from pixels. Every loader raises Exception on failure and keeps the
+// picture held before.
 class TPicture {
 public:
-    // Decodes BMP data. Raises an error when the data is not a valid BMP,
-    // keeping the picture it held before.
+    // Decodes a picture file's bytes. Raises "Bitmap image is not valid
+    // (reason)" when they are no picture.
     void LoadFromMemory(const void* Data, std::size_t Size);
-    // Reads and decodes a BMP file. Raises an error naming the file and the
-    // reason when it cannot be opened or is not a valid BMP, keeping the
-    // picture it held before.
+    // Reads and decodes a picture file. Raises "Cannot load picture
+    // "FileName" (reason)": the system's reason when the file cannot be
+    // read ("No such file or directory"; "Is a directory" for a folder), the
+    // decoder's when it is no picture.
     void LoadFromFile(const std::string& FileName);
+    // Width x Height pixels as 0xAARRGGBB values, row by row. Raises
+    // "Picture size WxH is not valid" for a size below 1 (or too large to
+    // hold), "Picture pixels are missing" for a null pointer.
+    void LoadFromPixels(int32_t Width, int32_t Height, const uint32_t* Pixels);
     int32_t GetWidth() const { return FWidth; }
     int32_t GetHeight() const { return FHeight; }
     bool Empty() const { return FPixels.empty(); }
     // The pixels as 0xAARRGGBB values, row by row (Width x Height of them).
     const std::vector<uint32_t>& GetPixels() const { return FPixels; }
+    // True when the picture has an alpha channel with a pixel that is not
+    // fully opaque: it is drawn blended by its alpha. Otherwise it is drawn
+    // opaque, or keyed by its item's TransparentColor, whatever alpha the
+    // pixels hold.
+    bool HasAlpha() const { return FAlpha; }
 
 private:
     int32_t FWidth = 0;
     int32_t FHeight = 0;
     std::vector<uint32_t> FPixels;
+    bool FAlpha = false;
 };
 
 // One picture of a list and how it is cut into patterns. PatternWidth and
@@ -246,6 +295,9 @@ public:
     // nothing happens while the item has no surface (before the drawing
     // system's start) or when Dest is null. A failed copy is not reported.
     void Draw(TDirectDrawSurface* Dest, int32_t X, int32_t Y, int32_t PatternIndex);
+    // The same, the pattern turned by Flips (see TPatternFlip).
+    void Draw(TDirectDrawSurface* Dest, int32_t X, int32_t Y, int32_t PatternIndex,
+              TPatternFlips Flips);
 
     // The item's surface once built, else nullptr.
     TDirectDrawSurface* GetPatternSurface() const { return FSurface.get(); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace mapgame {
 
@@ -17,9 +18,14 @@ public:
     // since; the application does not show it again.
     bool Repeated() const noexcept { return FRepeated; }
     void SetRepeated(bool Value) noexcept { FRepeated = Value; }
+    // The system's own reason beside the message (empty when there is
+    // none): shown under the message in the error box.
+    const std::string& Detail() const noexcept { return FDetail; }
+    void SetDetail(std::string Value) { FDetail = std::move(Value); }
 
 private:
     std::string FMessage;
+    std::string FDetail;
     bool FRepeated = false;
 };
 

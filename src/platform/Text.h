@@ -1,0 +1,78 @@
+// Private to the platform: text drawn through SDL_ttf. One font at a time,
+// the glyphs it renders kept twice: as pixels (so that a text's extent is
+// known without a renderer) and on sheets of one device, so that drawing a
+// text is one copy per glyph from sheets drawn in batches.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace mapgame {
+
+class TRenderDevice;
+class TSheet;
+
+// One glyph of a laid-out text: Src of Sheet drawn at (X, Y) from the
+// text's top-left corner.
+struct TPlacedGlyph {
+    const TSheet* Sheet = nullptr;
+    SDL_Rect Src{};
+    int X = 0, Y = 0;
+};
+
+class TTextRenderer {
+public:
+    TTextRenderer();
+    ~TTextRenderer();
+    TTextRenderer(const TTextRenderer&) = delete;
+    TTextRenderer& operator=(const TTextRenderer&) = delete;
+
+    // Opens the font (an empty FileName: the default font, 14 pixels
+    // unless Size says otherwise) at Size pixels. False with the reason when
+    // it cannot be read or is no font; the font before stays then.
+    bool SetFont(const std::string& FileName, int Size, std::string& Reason);
+    // Lays out UTF-8 Text from (0, 0): its extent, and with Device the
+    // glyphs to draw, put on Device's sheets as needed (nothing is drawn
+    // where they cannot be made). Opens the default font if none is open;
+    // an empty extent when that fails.
+    void Layout(const std::string& Text, TRenderDevice* Device, std::vector<TPlacedGlyph>* Glyphs,
+                int& Width, int& Height);
+    // Frees the glyph sheets: their device is closing.
+    void DropSheets();
+
+private:
+    struct TGlyph {
+        int Advance = 0;
+        int OffX = 0, OffY = 0, W = 0, H = 0; // the lit pixels' box from the pen
+        std::vector<uint32_t> Pixels;         // W x H, 0xAARRGGBB, white
+        int Page = -1;                        // its sheet; -1: not on one yet
+        SDL_Rect Src{};
+    };
+    struct TPage {
+        std::unique_ptr<TSheet> Sheet;
+        int X = 0, Y = 0, RowHeight = 0;
+    };
+    const TGlyph& Glyph(char32_t Code);
+    bool Place(TGlyph& G, TRenderDevice& Device);
+    void CloseFont();
+
+    bool FStarted = false; // SDL_ttf started by this renderer
+    TTF_Font* FFont = nullptr;
+    std::vector<unsigned char> FFontBytes; // a font file's bytes, read by the font as needed
+    int FHeight = 0;
+    std::vector<TGlyph> FLatin;                   // U+0000 to U+00FF, by code
+    std::unordered_map<char32_t, TGlyph> FOthers; // the rest
+    std::vector<bool> FHaveLatin;
+    std::vector<TPage> FPages;
+    TRenderDevice* FPagesDevice = nullptr;
+    std::vector<TPlacedGlyph> FScratch;
+};
+
+} // namespace mapgame
