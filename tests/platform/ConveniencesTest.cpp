@@ -1,9 +1,11 @@
-// Drawing conveniences: rectangles filled on the drawing surface, and
-// pictures loaded from BMP files, with their errors.
+// Drawing conveniences: rectangles filled on the drawing surface (not on a
+// picture's, and from a map's paint pass), and pictures loaded from BMP
+// files, with their errors.
 #include "FormRig.h"
-#include "MainFormFixture.h"
+#include "Pictures.h"
 
 #include <mapgame/DXDraws.h>
+#include <mapgame/MapGameComponent.h>
 
 #include <climits>
 #include <cstdio>
@@ -16,7 +18,12 @@ using namespace mapgame;
 
 namespace {
 
-using TFillRectTest = TMainFormTest;
+// The bytes of picture file Index under assets/ (empty when unreadable).
+std::string ReadAsset(int32_t Index) {
+    std::ifstream In(std::string(MAPGAME_ASSET_DIR) + "/" + std::to_string(Index) + ".bmp",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+}
 
 // A rectangle filled on an image the way the drawing surface should.
 void FillExpected(TImage& Image, int64_t Left, int64_t Top, int64_t Right, int64_t Bottom,
@@ -78,23 +85,76 @@ TEST_F(TSurfaceFillTest, FillsTheRectangleClippedToTheSurface) {
     }
 }
 
-TEST_F(TFillRectTest, APictureSurfaceIsNotFilled) {
-    Start();
-    TDirectDrawSurface* Picture = Form->DXImageList1->Items()[1].GetPatternSurface();
+// A form of the test's own with a 536 x 348 drawing control and a list of
+// the six pictures under assets/ drawn on it (opaque, each one pattern),
+// started.
+class TPictureFillTest : public testing::Test, protected TPlainFormRig {
+protected:
+    TPictureFillTest() : TPlainFormRig(600, 400) {}
+    void SetUp() override {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Draw = new TDXDraw(Form);
+        Draw->SetParent(Form);
+        Draw->SetBounds(0, 0, 536, 348);
+        List = new TDXImageList(Form);
+        for (int32_t Index = 0; Index < 6; ++Index) {
+            TPictureCollectionItem& Item = List->Items().Add();
+            Item.SkipWidth = Item.SkipHeight = 32;
+            Item.Transparent = false;
+            std::string Bytes = ReadAsset(Index);
+            ASSERT_FALSE(Bytes.empty()) << Index;
+            Item.Picture.LoadFromMemory(Bytes.data(), Bytes.size());
+        }
+        List->SetDXDraw(Draw);
+        Show();
+        ASSERT_TRUE(Draw->GetInitialized());
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
+    }
+    void TearDown() override { ClearFaults(); }
+
+    TDXDraw* Draw = nullptr;
+    TDXImageList* List = nullptr;
+};
+
+TEST_F(TPictureFillTest, APictureSurfaceIsNotFilled) {
+    TDirectDrawSurface* Picture = List->Items()[1].GetPatternSurface();
     ASSERT_NE(Picture, nullptr);
     EXPECT_FALSE(Picture->FillRect({0, 0, 4, 4}, 0xFFFFFF));
     // The picture draws as before.
-    TDirectDrawSurface& Surface = *Form->MapGame1->GetSurface();
+    TDirectDrawSurface& Surface = *Draw->GetSurface();
     Surface.Fill(clBlack);
-    Form->MapGame1DrawItem(0, 0, 0, 0, 1);
+    List->Items()[1].Draw(&Surface, 0, 0, 0);
     TImage Expected = SolidImage(536, 348, kBlack);
     Paste(Expected, mapgame::Picture(1), 0, 0);
     EXPECT_EQ(DifferingPixels(ReadBack(Surface), Expected), 0u);
 }
 
-TEST_F(TFillRectTest, ColoursTheCellsOfAPaintPass) {
-    Start();
-    TMapGame& Map = *Form->MapGame1;
+// A form of the test's own with a 536 x 348 map (40 x 40 cells of 32 x 32),
+// started.
+class TPaintPassFillTest : public testing::Test, protected TPlainFormRig {
+protected:
+    TPaintPassFillTest() : TPlainFormRig(600, 400) {}
+    void SetUp() override {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        MapGame = new TMapGame(Form);
+        MapGame->SetParent(Form);
+        MapGame->SetBounds(0, 0, 536, 348);
+        Show();
+        ASSERT_NE(MapGame->GetSurface(), nullptr);
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
+    }
+    void TearDown() override { ClearFaults(); }
+
+    TMapGame* MapGame = nullptr;
+};
+
+TEST_F(TPaintPassFillTest, ColoursTheCellsOfAPaintPass) {
+    TMapGame& Map = *MapGame;
+    ASSERT_EQ(Map.GetMapWidth(), 40);
+    ASSERT_EQ(Map.GetItemWidth(), 32);
+    ASSERT_EQ(Map.GetItemHeight(), 32);
     Map.DrawItem = [&Map](int32_t X, int32_t Y, int32_t, int32_t, int32_t Item) {
         Map.GetSurface()->FillRect({X, Y, X + 32, Y + 32}, Item % 2 ? 0xFFFFFF : 0x800000);
     };
@@ -123,11 +183,6 @@ protected:
         std::string Path = (Dir / Name).string();
         std::ofstream(Path, std::ios::binary) << Bytes;
         return Path;
-    }
-    static std::string ReadAsset(int32_t Index) {
-        std::ifstream In(std::string(MAPGAME_ASSET_DIR) + "/" + std::to_string(Index) + ".bmp",
-                         std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(In), {});
     }
     std::filesystem::path Dir;
 };

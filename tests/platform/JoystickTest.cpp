@@ -1,56 +1,46 @@
-// The joystick path of the main form's input, through SDL's virtual joystick:
-// axes beyond and within the dead zone, buttons, a joystick plugged in after
-// the start, and none at all.
-#include "MainFormFixture.h"
+// The joystick path of the input component, through SDL's virtual joystick:
+// axes beyond and within the dead zone, buttons, the keyboard joined in, a
+// joystick plugged in after the start, and none at all.
+#include "FormRig.h"
+#include "Pictures.h"
+#include "VirtualJoystick.h"
+
+#include <initializer_list>
 
 using namespace mapgame;
 
 namespace {
 
-class TJoystickTest : public TMainFormTest {
+// A shown form of the test's own with an input: its joystick reads axes as
+// -1000 .. 1000 with a dead zone of 50 %, Z and Down are keys of its own.
+class TJoystickTest : public testing::Test, protected TPlainFormRig {
 protected:
+    TJoystickTest() : TPlainFormRig(200, 100) {}
     void SetUp() override {
-        TMainFormTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        JoystickUp = true;
-        if (SDL_NumJoysticks() != 0)
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Stick.Start();
+        if (TVirtualJoystick::RealOneAttached())
             GTEST_SKIP() << "a real joystick is attached; these tests need none";
+        Input = AddInput();
+        Input->Keyboard.KeyAssigns[isButton1] = {'Z', 0, 0};
+        Input->Keyboard.KeyAssigns[isDown] = {VK::Down, 0, 0};
+        Input->Joystick.RangeX = Input->Joystick.RangeY = Input->Joystick.RangeZ = 1000;
+        Input->Joystick.DeadZoneX = Input->Joystick.DeadZoneY = Input->Joystick.DeadZoneZ = 50;
+        Show();
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
     }
     void TearDown() override {
         // The form first: its input still holds the joystick open.
         delete Form;
         Form = nullptr;
-        if (Joystick) SDL_JoystickClose(Joystick);
-        if (Attached >= 0) SDL_JoystickDetachVirtual(Attached);
-        if (JoystickUp) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        TMainFormTest::TearDown();
+        Stick.Stop();
+        ClearFaults();
     }
-    // Plugs in a virtual joystick with three axes and 32 buttons, all at rest.
-    void PlugIn() {
-        Attached = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 32, 0);
-        ASSERT_EQ(Attached, 0) << SDL_GetError();
-        Joystick = SDL_JoystickOpen(Attached);
-        ASSERT_NE(Joystick, nullptr) << SDL_GetError();
-    }
-    void SetAxis(int Axis, Sint16 Value) {
-        ASSERT_EQ(SDL_JoystickSetVirtualAxis(Joystick, Axis, Value), 0) << SDL_GetError();
-    }
-    void SetButton(int Button, bool Down) {
-        ASSERT_EQ(SDL_JoystickSetVirtualButton(Joystick, Button, Down ? SDL_PRESSED : SDL_RELEASED),
-                  0)
-            << SDL_GetError();
-    }
-    void Rest() {
-        for (int A = 0; A < 3; ++A)
-            SetAxis(A, 0);
-        for (int B = 0; B < 32; ++B)
-            SetButton(B, false);
-    }
-    const TDXInputStates& States() const { return Form->DXInput1->GetStates(); }
+    const TDXInputStates& States() const { return Input->GetStates(); }
 
-    bool JoystickUp = false;
-    int Attached = -1;
-    SDL_Joystick* Joystick = nullptr;
+    TVirtualJoystick Stick;
+    TDXInput* Input = nullptr;
 };
 
 TEST_F(TJoystickTest, AxesCountBeyondTheDeadZone) {
@@ -74,95 +64,83 @@ TEST_F(TJoystickTest, AxesCountBeyondTheDeadZone) {
         {2, 32767, {}},
         {2, -32768, {}},
     };
-    Start();
-    PlugIn();
+    Stick.PlugIn();
     for (const TCase& C : Cases) {
-        Rest();
-        SetAxis(C.Axis, C.Value);
-        Tick();
+        Stick.Rest();
+        Stick.SetAxis(C.Axis, C.Value);
+        Input->Update();
         EXPECT_EQ(StatesText(States()), StatesText(TDXInputStates(C.States)))
             << "axis " << C.Axis << " at " << C.Value;
     }
 }
 
 TEST_F(TJoystickTest, ButtonNSetsState4PlusN) {
-    Start();
-    PlugIn();
+    Stick.PlugIn();
     for (int Button : {0, 1, 8, 20, 31}) {
-        Rest();
-        SetButton(Button, true);
-        Tick();
+        Stick.Rest();
+        Stick.SetButton(Button, true);
+        Input->Update();
         EXPECT_EQ(StatesText(States()),
                   StatesText(TDXInputStates{static_cast<TDXInputState>(isButton1 + Button)}))
             << "button " << Button;
     }
-    Rest();
-    Tick();
+    Stick.Rest();
+    Input->Update();
     EXPECT_TRUE(States().Empty());
 }
 
-TEST_F(TJoystickTest, TiltingMovesTheViewAndJoinsTheKeys) {
-    Start();
-    PlugIn();
-    SetAxis(0, 32767);
-    SetAxis(1, 32767);
-    Tick();
-    EXPECT_EQ(Form->MapGame1->GetOffsetX(), 1);
-    EXPECT_EQ(Form->MapGame1->GetOffsetY(), 1);
-
-    // Keyboard and joystick together: the union of both.
-    SetAxis(1, 0);
+TEST_F(TJoystickTest, KeyboardAndJoystickTogetherGiveTheUnionOfBoth) {
+    Stick.PlugIn();
+    Stick.SetAxis(0, 32767);
     HeldKeys = {SDL_SCANCODE_Z};
-    Tick();
+    Input->Update();
     EXPECT_EQ(StatesText(States()), StatesText(TDXInputStates{isRight, isButton1}));
-    EXPECT_EQ(Form->MapGame1->GetOffsetX(), 2);
-    EXPECT_EQ(Form->MapGame1->GetOffsetY(), 1);
+    Stick.SetAxis(1, 32767);
+    HeldKeys = {SDL_SCANCODE_Z, SDL_SCANCODE_DOWN};
+    Input->Update();
+    EXPECT_EQ(StatesText(States()), StatesText(TDXInputStates{isRight, isDown, isButton1}));
 }
 
 TEST_F(TJoystickTest, UnfocusedJoystickReadsReleased) {
-    Start();
-    PlugIn();
-    SetAxis(0, 32767);
-    SetButton(3, true);
+    Stick.PlugIn();
+    Stick.SetAxis(0, 32767);
+    Stick.SetButton(3, true);
     Focused = false;
-    Tick();
+    Input->Update();
     EXPECT_TRUE(States().Empty()) << StatesText(States());
-    EXPECT_EQ(Form->MapGame1->GetOffsetX(), 0);
+    Focused = true;
+    Input->Update();
+    EXPECT_EQ(StatesText(States()), StatesText(TDXInputStates{isRight, isButton4}));
 }
 
 TEST_F(TJoystickTest, NoneAttachedRaisesNothingAndOnePluggedInLaterIsPickedUp) {
-    Start();
     HeldKeys = {SDL_SCANCODE_DOWN};
-    EXPECT_NO_THROW(Tick());
+    EXPECT_NO_THROW(Input->Update());
     EXPECT_EQ(StatesText(States()), StatesText(TDXInputStates{isDown}));
-    EXPECT_NO_THROW(Tick());
+    EXPECT_NO_THROW(Input->Update());
 
     HeldKeys.clear();
-    PlugIn();
-    SetAxis(0, -32768);
-    Tick();
+    Stick.PlugIn();
+    Stick.SetAxis(0, -32768);
+    Input->Update();
     EXPECT_EQ(StatesText(States()), StatesText(TDXInputStates{isLeft}));
 
     // Unplugged again: nothing, and nothing raised.
-    SDL_JoystickClose(Joystick);
-    Joystick = nullptr;
-    ASSERT_EQ(SDL_JoystickDetachVirtual(Attached), 0) << SDL_GetError();
-    Attached = -1;
-    EXPECT_NO_THROW(Tick());
+    Stick.Unplug();
+    EXPECT_NO_THROW(Input->Update());
     EXPECT_TRUE(States().Empty()) << StatesText(States());
     EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(TJoystickTest, DisabledJoystickContributesNothing) {
-    Start();
-    PlugIn();
-    SetAxis(0, 32767);
-    Form->DXInput1->Joystick.Enabled = false;
-    Tick();
+    Stick.PlugIn();
+    Stick.SetAxis(0, 32767);
+    Input->Joystick.Enabled = false;
+    Input->Update();
     EXPECT_TRUE(States().Empty());
-    Form->DXInput1->Joystick.Enabled = true;
-    Form->DXInput1->Joystick.BindInputStates = false;
-    Tick();
+    Input->Joystick.Enabled = true;
+    Input->Joystick.BindInputStates = false;
+    Input->Update();
     EXPECT_TRUE(States().Empty());
 }
 

@@ -1,7 +1,8 @@
-// The keyboard path of the main form's input under other keyboard layouts:
+// The keyboard path of the input component under other keyboard layouts:
 // letter and digit assignments follow the key that types them, every other
 // key stays where it is, and a layout change counts from the next poll.
-#include "MainFormFixture.h"
+#include "FormRig.h"
+#include "Pictures.h"
 
 #include <initializer_list>
 #include <map>
@@ -17,22 +18,44 @@ const std::map<char, int32_t> kDvorak = {
     {'n', SDL_SCANCODE_L},     {'1', SDL_SCANCODE_1},
 };
 
-class TKeyboardLayoutTest : public TMainFormTest {
+// The test's key assignments: letters, arrows, the numeric pad and a
+// function key.
+TKeyAssignList KeyAssigns() {
+    TKeyAssignList A{};
+    A[isUp] = {'K', VK::Up, VK::Numpad8};
+    A[isDown] = {'J', VK::Down, VK::Numpad2};
+    A[isLeft] = {'H', VK::Left, VK::Numpad4};
+    A[isRight] = {'L', VK::Right, VK::Numpad6};
+    A[isButton1] = {'Z', VK::Space, 0};
+    A[isButton2] = {'X', VK::Return, 0};
+    A[isButton9] = {VK::F2, 0, 0};
+    return A;
+}
+
+// A form of the test's own with an input reading those assignments, the
+// keyboard layout under the test's control (Dvorak to begin with).
+class TKeyboardLayoutTest : public testing::Test, protected TPlainFormRig {
 protected:
+    TKeyboardLayoutTest() : TPlainFormRig(200, 100) {}
     void SetUp() override {
-        TMainFormTest::SetUp();
-        Form->DXInput1->SetLayoutSource([this](char Character) {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Input = AddInput();
+        Input->Keyboard.KeyAssigns = KeyAssigns();
+        Input->SetLayoutSource([this](char Character) {
             auto Found = Layout.find(Character);
             return Found == Layout.end() ? 0 : Found->second;
         });
     }
+    void TearDown() override { ClearFaults(); }
     std::string StatesWhileHeld(SDL_Scancode Key) {
         HeldKeys = {Key};
-        Form->DXInput1->Update();
-        return StatesText(Form->DXInput1->GetStates());
+        Input->Update();
+        return StatesText(Input->GetStates());
     }
 
     std::map<char, int32_t> Layout = kDvorak;
+    TDXInput* Input = nullptr;
 };
 
 TEST_F(TKeyboardLayoutTest, LettersFollowTheLayoutAndOtherKeysTheirPosition) {
@@ -65,9 +88,9 @@ TEST_F(TKeyboardLayoutTest, LettersFollowTheLayoutAndOtherKeysTheirPosition) {
     for (const TCase& C : Cases)
         EXPECT_EQ(StatesWhileHeld(C.Key), StatesText(TDXInputStates(C.States)))
             << SDL_GetScancodeName(C.Key);
-    EXPECT_EQ(Form->DXInput1->ScancodeOfVirtualKey('H'), SDL_SCANCODE_J);
-    EXPECT_EQ(Form->DXInput1->ScancodeOfVirtualKey('1'), SDL_SCANCODE_1);
-    EXPECT_EQ(Form->DXInput1->ScancodeOfVirtualKey(VK::Numpad8), SDL_SCANCODE_KP_8);
+    EXPECT_EQ(Input->ScancodeOfVirtualKey('H'), SDL_SCANCODE_J);
+    EXPECT_EQ(Input->ScancodeOfVirtualKey('1'), SDL_SCANCODE_1);
+    EXPECT_EQ(Input->ScancodeOfVirtualKey(VK::Numpad8), SDL_SCANCODE_KP_8);
 }
 
 TEST_F(TKeyboardLayoutTest, ALayoutChangeCountsFromTheNextPoll) {
@@ -87,14 +110,15 @@ TEST_F(TKeyboardLayoutTest, ALetterNoKeyTypesKeepsItsUSPosition) {
 
 TEST_F(TKeyboardLayoutTest, WithoutTheSeamSDLsLayoutDecides) {
     // The dummy driver's layout is SDL's default, US.
-    Form->DXInput1->SetLayoutSource(nullptr);
-    Start();
+    Input->SetLayoutSource(nullptr);
+    Show();
+    ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
     for (char C = 'A'; C <= 'Z'; ++C)
-        EXPECT_EQ(Form->DXInput1->ScancodeOfVirtualKey(static_cast<uint8_t>(C)),
+        EXPECT_EQ(Input->ScancodeOfVirtualKey(static_cast<uint8_t>(C)),
                   SDL_GetScancodeFromKey(SDL_Keycode(C - 'A' + 'a')))
             << C;
-    EXPECT_EQ(Form->DXInput1->ScancodeOfVirtualKey('H'), SDL_SCANCODE_H);
-    EXPECT_EQ(Form->DXInput1->ScancodeOfVirtualKey('0'), SDL_SCANCODE_0);
+    EXPECT_EQ(Input->ScancodeOfVirtualKey('H'), SDL_SCANCODE_H);
+    EXPECT_EQ(Input->ScancodeOfVirtualKey('0'), SDL_SCANCODE_0);
     EXPECT_EQ(StatesWhileHeld(SDL_SCANCODE_H), StatesText(TDXInputStates{isLeft}));
 }
 

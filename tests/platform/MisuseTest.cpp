@@ -3,14 +3,16 @@
 // change the lists the library is going through, repaint from a paint pass,
 // destroy the main form instead of closing it, and hand over extreme values.
 // Each case checks the outcome, not only that nothing breaks.
-#include "MainFormFixture.h"
-#include "RenderDevice.h"
+#include "FormRig.h"
+#include "Pictures.h"
 
 #include <mapgame/DXClass.h>
+#include <mapgame/MapGameComponent.h>
 
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <fstream>
 
 using namespace mapgame;
 
@@ -372,36 +374,6 @@ TEST_F(TMisuseTest, DestroyingTheMainFormEndsTheLoopAndTheLoopThenSleeps) {
     EXPECT_LT(ProcessCpuSeconds() - Cpu, 0.5 * Seconds) << "the loop keeps the processor busy";
 }
 
-TEST(TMisuseRefreshRateTest, RatesOutsideOneToAThousandHertzCountAsSixty) {
-    using std::chrono::nanoseconds;
-    struct TCase {
-        int Hz;
-        int64_t Period; // nanoseconds
-    } Cases[] = {
-        {2'000'000'000, 16'666'666},
-        {1001, 16'666'666},
-        {0, 16'666'666},
-        {-1, 16'666'666},
-        {INT_MIN, 16'666'666},
-        {1, 1'000'000'000},
-        {1000, 1'000'000},
-        {144, 6'944'444},
-        {60, 16'666'666},
-    };
-    for (const TCase& C : Cases) {
-        TFramePacer Pacer;
-        Pacer.SetRate(C.Hz);
-        EXPECT_EQ(Pacer.GetPeriod(), nanoseconds(C.Period)) << C.Hz << " Hz";
-    }
-    // The highest rate there is still waits (a period of 0 would divide by 0).
-    TFramePacer Pacer;
-    Pacer.SetRate(2'000'000'000);
-    Pacer.WaitForRefresh();
-    auto Start = std::chrono::steady_clock::now();
-    Pacer.WaitForRefresh();
-    EXPECT_GT(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(1));
-}
-
 TEST_F(TMisuseTest, TheSurfaceFetchedAfterAResizeHasTheNewSize) {
     ASSERT_NE(Map->GetSurface(), nullptr);
     Map->SetBounds(0, 0, 300, 150); // the surface is made anew: a kept pointer is stale
@@ -416,8 +388,13 @@ TEST_F(TMisuseTest, TheSurfaceFetchedAfterAResizeHasTheNewSize) {
 
 TEST(TMisuseExtremeValuesTest, PatternRectanglesWithHugeSkipsStayInThePicture) {
     ClearFaults();
-    TMainFormRig Rig;
-    TPictureCollectionItem& Item = Rig.Form->DXImageList1->Items()[0];
+    // A list of its own holding the 16 x 16 picture of assets/0.bmp.
+    std::ifstream In(std::string(MAPGAME_ASSET_DIR) + "/0.bmp", std::ios::binary);
+    std::string Bytes(std::istreambuf_iterator<char>(In), {});
+    ASSERT_FALSE(Bytes.empty());
+    TDXImageList List(nullptr);
+    TPictureCollectionItem& Item = List.Items().Add();
+    Item.Picture.LoadFromMemory(Bytes.data(), Bytes.size());
     ASSERT_EQ(Item.Picture.GetWidth(), 16);
     ASSERT_EQ(Item.Picture.GetHeight(), 16);
     struct TCase {

@@ -1,7 +1,11 @@
 // Mouse presses and releases pushed through SDL's event queue: which control
 // receives them, at which client-area position, the capture while the left
-// button is held, 16-bit coordinates and double clicks.
-#include "MainFormFixture.h"
+// button is held, 16-bit coordinates, double clicks, and the cell a map
+// reports under a press.
+#include "FormRig.h"
+#include "Pictures.h"
+
+#include <mapgame/MapGameComponent.h>
 
 using namespace mapgame;
 
@@ -193,33 +197,42 @@ TEST_F(TMouseDispatchTest, EventsForAnotherWindowReachNobody) {
     EXPECT_TRUE(Presses.empty());
 }
 
-// The main form's map reports the cell under a press through MouseSelect.
-using TMapMouseTest = TMainFormTest;
+// A map on a form of the test's own reports the cell under a press through
+// MouseSelect: a 40 x 40 map of 32 x 32 cells at (16, 8), 200 x 100.
+class TMapMouseTest : public testing::Test, protected TPlainFormRig {
+protected:
+    TMapMouseTest() : TPlainFormRig(400, 300) {}
+    void SetUp() override {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Map = new TMapGame(Form);
+        Map->SetParent(Form);
+        Map->SetBounds(16, 8, 200, 100);
+        Show();
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
+        ASSERT_NE(Map->GetSurface(), nullptr);
+    }
+    void TearDown() override { ClearFaults(); }
+
+    TMapGame* Map = nullptr;
+};
 
 TEST_F(TMapMouseTest, PressOnTheMapSelectsTheCellUnderThePointer) {
-    Start();
     struct TSelect {
         TMouseButton Button;
         int32_t X, Y, LX, LY;
         bool operator==(const TSelect&) const = default;
     };
     std::vector<TSelect> Selects;
-    Form->MapGame1->MouseSelect = [&](TMouseButton B, int32_t X, int32_t Y, int32_t LX,
-                                      int32_t LY) {
+    Map->MouseSelect = [&](TMouseButton B, int32_t X, int32_t Y, int32_t LX, int32_t LY) {
         Selects.push_back({B, X, Y, LX, LY});
     };
-    Form->MapGame1->SetOffsetX(3);
-    Form->MapGame1->SetOffsetY(5);
-    for (uint32_t Type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event E{};
-        E.type = Type;
-        E.button.windowID = Form->GetWindowID();
-        E.button.button = SDL_BUTTON_LEFT;
-        E.button.clicks = 1;
-        E.button.x = 70;
-        E.button.y = 40;
-        ASSERT_EQ(SDL_PushEvent(&E), 1) << SDL_GetError();
-    }
+    Map->SetOffsetX(3);
+    Map->SetOffsetY(5);
+    // At (70, 40) of the map: the cell (70 / 32 + 3, 40 / 32 + 5).
+    for (bool Down : {true, false})
+        ASSERT_TRUE(PushMouseButton(*Form, SDL_BUTTON_LEFT, Down, 16 + 70, 8 + 40))
+            << SDL_GetError();
     HandleWaitingEvents();
     std::vector<TSelect> Expected(2, TSelect{mbLeft, 70, 40, 5, 6});
     EXPECT_EQ(Selects, Expected);

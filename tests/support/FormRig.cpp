@@ -30,6 +30,14 @@ void TPlainFormRig::HandleWaitingEvents() {
     }
 }
 
+TDXInput* TPlainFormRig::AddInput() {
+    auto* Input = new TDXInput(Form);
+    Input->SetKeySource([this](int32_t Scancode) { return HeldKeys.count(Scancode) != 0; });
+    Input->SetFocusSource([this] { return Focused; });
+    Input->Loaded();
+    return Input;
+}
+
 bool PushMouseButton(const TForm& Form, uint8_t Button, bool Down, int32_t X, int32_t Y,
                      uint8_t Clicks) {
     SDL_Event E{};

@@ -1,13 +1,16 @@
 // A form of a test's own under SDL's dummy video driver, for the platform's
 // tests: the application with every error report captured instead of
-// shown, and SDL events pushed as the window system would send them. It
+// shown, an input component with its keyboard and focus under the test's
+// control, and SDL events pushed as the window system would send them. It
 // knows nothing of the shipped program.
 #pragma once
 
+#include <mapgame/DXInput.h>
 #include <mapgame/Forms.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,16 @@ public:
     void Show();
     // Handles every waiting event (no idle step).
     void HandleWaitingEvents();
+    // A new input component owned by the form, loaded (which makes the
+    // form's window), its keyboard seam reading HeldKeys and its focus seam
+    // Focused. Its devices are as constructed: no key is assigned.
+    TDXInput* AddInput();
 
     std::unique_ptr<TApplication> App;
     TForm* Form = nullptr;
     std::vector<TReport> Reports;
+    std::set<int32_t> HeldKeys; // SDL scancodes the inputs read as held down
+    bool Focused = true;        // what the inputs' focus seam answers
 };
 
 // SDL events aimed at a form's window, queued for its message loop. False,
