@@ -1,6 +1,7 @@
 // The Tiled reader on maps the tests write themselves: every encoding in
 // both formats, infinite maps, groups, tilesets (embedded and external,
 // with relative paths), animations, properties, and bad input of every kind.
+#include <mapgame/MapGameComponent.h>
 #include <mapgame/Tiled.h>
 
 #include <TiledFiles.h>
@@ -588,6 +589,60 @@ TEST_F(TiledTest, UnreadableMapFiles) {
     EXPECT_EQ(LoadError(Missing), Missing + ": cannot open the file: No such file or directory");
     std::string Folder = (fs::path(Dir) / "folder.tmx").string();
     EXPECT_EQ(LoadError(Folder), Folder + ": is a folder, not a file");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TiledTest, LayerIntoTheMapComponent) {
+    std::vector<uint32_t> Cells = Sample(6 * 4);
+    Cells[5] = 0xE0000003u; // flipped three ways
+    TTiledMap M = LoadTiledMapFromMemory(
+        TmxMap(6, 4, TmxLayer("ground", 6, 4, Cells, TEncoding::Zlib)), "m.tmx");
+    TMapGame Map(nullptr);
+    Map.SetRecicled(true);
+    LoadTiledLayer(Map, M, M.Layers.at(0));
+    EXPECT_EQ(Map.GetMapWidth(), 6);
+    EXPECT_EQ(Map.GetMapHeight(), 4);
+    EXPECT_EQ(Map.GetItemWidth(), 16);
+    EXPECT_EQ(Map.GetItemHeight(), 16);
+    EXPECT_TRUE(Map.GetRecicled());
+    for (int Y = 0; Y < 4; ++Y)
+        for (int X = 0; X < 6; ++X)
+            EXPECT_EQ(static_cast<uint32_t>(Map.GetItem(X, Y)),
+                      Cells[static_cast<std::size_t>(Y * 6 + X)]);
+    EXPECT_EQ(Map.GetItem(5, 0), static_cast<int32_t>(0xE0000003u));
+}
+
+TEST_F(TiledTest, LayerTooLargeForTheMapComponentIsRefused) {
+    TMapGame Map(nullptr);
+    Map.SetMapWidth(3);
+    Map.SetItem(1, 1, 42);
+    struct TCase {
+        int W, H;
+    } Cases[] = {{1001, 1}, {1, 1001}, {0, 5}};
+    for (const TCase& C : Cases) {
+        TTiledMap M;
+        M.FileName = "big.tmx";
+        M.TileWidth = M.TileHeight = 8;
+        TTiledLayer L;
+        L.Name = "wide";
+        L.Width = C.W;
+        L.Height = C.H;
+        L.Cells.assign(static_cast<std::size_t>(C.W * C.H), 1);
+        try {
+            LoadTiledLayer(Map, M, L);
+            ADD_FAILURE() << "no error";
+        } catch (const ETiledError& E) {
+            EXPECT_EQ(std::string(E.what()),
+                      "big.tmx: layer \"wide\": its " + std::to_string(C.W) + " x " +
+                          std::to_string(C.H) +
+                          " cells do not fit a map of 1 to 1000 cells each way");
+        }
+        EXPECT_EQ(Map.GetMapWidth(), 3);
+        EXPECT_EQ(Map.GetItem(1, 1), 42);
+    }
 }
 
 } // namespace

@@ -144,4 +144,13 @@ TTiledMap LoadTiledMap(const std::string& FileName);
 // it in messages and is the base for relative tileset paths.
 TTiledMap LoadTiledMapFromMemory(const std::string& Text, const std::string& FileName);
 
+class TMapGame;
+
+// Puts one tile layer into a map component: its size in cells, the map's
+// tile size as the cell size and every cell (the 32-bit value with its flag
+// bits, as an int32_t of the same bits). A layer outside 1 .. 1000 cells
+// either way, or a map without a tile size, raises ETiledError and leaves
+// the component as it was. Offsets and wrapping are left alone; repaints.
+void LoadTiledLayer(TMapGame& Map, const TTiledMap& TiledMap, const TTiledLayer& Layer);
+
 } // namespace mapgame
