@@ -63,7 +63,11 @@ std::string Quoted(const std::string& S) {
 // Reads a whole file, refusing one that cannot be read or is too large.
 std::string ReadWholeFile(const std::string& FileName) {
     std::error_code Ec;
-    if (fs::is_directory(FileName, Ec)) throw ETiledError(FileName + ": is a folder, not a file");
+    fs::file_status Status = fs::status(FileName, Ec);
+    if (fs::is_directory(Status)) throw ETiledError(FileName + ": is a folder, not a file");
+    // Devices, pipes and sockets are not read: they may never end.
+    if (!Ec && fs::exists(Status) && !fs::is_regular_file(Status))
+        throw ETiledError(FileName + ": is not a regular file");
     errno = 0;
     std::ifstream In(FileName, std::ios::binary);
     if (!In) {

@@ -589,6 +589,10 @@ TEST_F(TiledTest, UnreadableMapFiles) {
     EXPECT_EQ(LoadError(Missing), Missing + ": cannot open the file: No such file or directory");
     std::string Folder = (fs::path(Dir) / "folder.tmx").string();
     EXPECT_EQ(LoadError(Folder), Folder + ": is a folder, not a file");
+    // A device never ends; it is not read.
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(LoadError("/dev/zero"), "/dev/zero: is not a regular file");
+    }
 }
 
 } // namespace
