@@ -18,4 +18,6 @@ ensure_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev)
+# (the Tiled reader: pugixml, zlib, zstd, nlohmann-json)
+BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpugixml-dev zlib1g-dev libzstd-dev
+    nlohmann-json3-dev)
