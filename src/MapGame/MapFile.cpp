@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
 #ifdef _WIN32
 #include <process.h>
 #else
@@ -30,8 +29,9 @@ constexpr std::size_t kHeaderSize = 20; // signature, version, width, height, fl
 constexpr std::size_t kChecksumSize = 4;
 constexpr uint32_t kFlagRecicled = 1;
 
-// CRC-32 (the polynomial of zlib and PNG), four bytes a step.
-using TCrcTables = std::array<std::array<uint32_t, 256>, 4>;
+// CRC-32 (the polynomial of zlib and PNG), eight bytes a step. Crc32
+// continues from Crc (0 to start).
+using TCrcTables = std::array<std::array<uint32_t, 256>, 8>;
 constexpr TCrcTables MakeCrcTables() {
     TCrcTables T{};
     for (uint32_t I = 0; I < 256; ++I) {
@@ -41,19 +41,22 @@ constexpr TCrcTables MakeCrcTables() {
         T[0][I] = C;
     }
     for (uint32_t I = 0; I < 256; ++I)
-        for (int S = 1; S < 4; ++S)
+        for (std::size_t S = 1; S < 8; ++S)
             T[S][I] = (T[S - 1][I] >> 8) ^ T[0][T[S - 1][I] & 0xFF];
     return T;
 }
 constexpr TCrcTables kCrc = MakeCrcTables();
 
-uint32_t Crc32(const uint8_t* P, std::size_t N) {
-    uint32_t C = 0xFFFFFFFFu;
-    for (; N >= 4; N -= 4, P += 4) {
-        C ^= uint32_t{P[0]} | (uint32_t{P[1]} << 8) | (uint32_t{P[2]} << 16) |
-             (uint32_t{P[3]} << 24);
-        C = kCrc[3][C & 0xFF] ^ kCrc[2][(C >> 8) & 0xFF] ^ kCrc[1][(C >> 16) & 0xFF] ^
-            kCrc[0][C >> 24];
+uint32_t Crc32(uint32_t Crc, const uint8_t* P, std::size_t N) {
+    uint32_t C = ~Crc;
+    for (; N >= 8; N -= 8, P += 8) {
+        uint32_t A = C ^ (uint32_t{P[0]} | (uint32_t{P[1]} << 8) | (uint32_t{P[2]} << 16) |
+                          (uint32_t{P[3]} << 24));
+        uint32_t B = uint32_t{P[4]} | (uint32_t{P[5]} << 8) | (uint32_t{P[6]} << 16) |
+                     (uint32_t{P[7]} << 24);
+        C = kCrc[7][A & 0xFF] ^ kCrc[6][(A >> 8) & 0xFF] ^ kCrc[5][(A >> 16) & 0xFF] ^
+            kCrc[4][A >> 24] ^ kCrc[3][B & 0xFF] ^ kCrc[2][(B >> 8) & 0xFF] ^
+            kCrc[1][(B >> 16) & 0xFF] ^ kCrc[0][B >> 24];
     }
     for (; N; --N)
         C = kCrc[0][(C ^ *P++) & 0xFF] ^ (C >> 8);
@@ -94,20 +97,6 @@ std::string SystemReason(const char* Fallback) {
     return errno ? std::strerror(errno) : Fallback;
 }
 
-// Makes a rename in Folder durable where the system allows it (best
-// effort: the new file is complete whether or not this succeeds).
-void SyncFolder(const std::filesystem::path& Folder) {
-#ifndef _WIN32
-    int H = ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_CLOEXEC);
-    if (H >= 0) {
-        ::fsync(H);
-        ::close(H);
-    }
-#else
-    (void)Folder;
-#endif
-}
-
 int ProcessId() {
 #ifdef _WIN32
     return _getpid();
@@ -130,62 +119,72 @@ void TMapGame::LoadMap(const TFileName& FileName) {
     };
     const std::size_t MaxSize =
         kHeaderSize + std::size_t{4} * MaxMapSize * MaxMapSize + kChecksumSize;
-    std::vector<uint8_t> Bytes;
+    // The header, then (once it is good) the cells straight into a new
+    // store, then the checksum; the map itself is touched only at the end.
+    uint8_t Header[kHeaderSize] = {};
+    uint8_t Check[kChecksumSize] = {};
+    std::unique_ptr<int32_t[]> Cells;
+    std::size_t Count = 0;
+    int32_t W = 0, H = 0;
+    uint32_t Flags = 0;
     try {
         TFileStream Stream(FileName, fmOpenRead);
-        int64_t Size = Stream.GetSize();
+        const int64_t Size = Stream.GetSize();
         if (Size < 0 || static_cast<uint64_t>(Size) > MaxSize)
             Fail(Format("the file is too large for a map (%lld bytes)",
                         static_cast<long long>(Size)));
-        Bytes.resize(static_cast<std::size_t>(Size));
+        const std::size_t Got = static_cast<std::size_t>(Size);
         errno = 0;
-        if (Stream.Read(Bytes.data(), Size) != Size)
+        const int64_t HeadRead = static_cast<int64_t>(std::min(Got, kHeaderSize));
+        if (Stream.Read(Header, HeadRead) != HeadRead)
+            Fail(SystemReason("the file could not be read"));
+        const std::array<uint8_t, 4> Want = Signature(FFileMask);
+        if (Got < 4 || std::memcmp(Header, Want.data(), 4) != 0)
+            Fail(Format("not a map file (signature \"%s\" where \"%s\" is expected)",
+                        Shown(Header, std::min<std::size_t>(Got, 4)).c_str(),
+                        Shown(Want.data(), 4).c_str()));
+        if (Got < kHeaderSize + kChecksumSize)
+            Fail(Format("the file is truncated (%lld bytes)", static_cast<long long>(Got)));
+        uint32_t Version = Get32(&Header[4]);
+        if (Version != kFormatVersion)
+            Fail(Format("format version %u is not known (this program reads version %u)", Version,
+                        kFormatVersion));
+        W = static_cast<int32_t>(Get32(&Header[8]));
+        H = static_cast<int32_t>(Get32(&Header[12]));
+        Flags = Get32(&Header[16]);
+        if (W < 1 || W > MaxMapSize || H < 1 || H > MaxMapSize)
+            Fail(Format("map size %d x %d is outside 1 to %d", W, H, MaxMapSize));
+        if (Flags & ~kFlagRecicled) Fail(Format("unknown flags 0x%08X", Flags));
+        Count = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+        const std::size_t Expected = kHeaderSize + 4 * Count + kChecksumSize;
+        if (Got < Expected)
+            Fail(Format("the file is truncated (%lld of %lld bytes)", static_cast<long long>(Got),
+                        static_cast<long long>(Expected)));
+        if (Got > Expected)
+            Fail(Format("the file has %lld bytes more than its %d x %d map",
+                        static_cast<long long>(Got - Expected), W, H));
+        Cells = std::make_unique_for_overwrite<int32_t[]>(Count);
+        const int64_t BodySize = static_cast<int64_t>(4 * Count);
+        if (Stream.Read(Cells.get(), BodySize) != BodySize ||
+            Stream.Read(Check, kChecksumSize) != static_cast<int64_t>(kChecksumSize))
             Fail(SystemReason("the file could not be read"));
     } catch (const EFOpenError& E) {
         Fail(E.Message());
     } catch (const EStreamError& E) {
         Fail(E.Message());
     }
-    const std::array<uint8_t, 4> Want = Signature(FFileMask);
-    if (Bytes.size() < 4 || std::memcmp(Bytes.data(), Want.data(), 4) != 0)
-        Fail(Format("not a map file (signature \"%s\" where \"%s\" is expected)",
-                    Shown(Bytes.data(), std::min<std::size_t>(Bytes.size(), 4)).c_str(),
-                    Shown(Want.data(), 4).c_str()));
-    if (Bytes.size() < kHeaderSize + kChecksumSize)
-        Fail(Format("the file is truncated (%lld bytes)", static_cast<long long>(Bytes.size())));
-    uint32_t Version = Get32(&Bytes[4]);
-    if (Version != kFormatVersion)
-        Fail(Format("format version %u is not known (this program reads version %u)", Version,
-                    kFormatVersion));
-    int32_t W = static_cast<int32_t>(Get32(&Bytes[8]));
-    int32_t H = static_cast<int32_t>(Get32(&Bytes[12]));
-    uint32_t Flags = Get32(&Bytes[16]);
-    if (W < 1 || W > MaxMapSize || H < 1 || H > MaxMapSize)
-        Fail(Format("map size %d x %d is outside 1 to %d", W, H, MaxMapSize));
-    if (Flags & ~kFlagRecicled) Fail(Format("unknown flags 0x%08X", Flags));
-    const std::size_t Count = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
-    const std::size_t Expected = kHeaderSize + 4 * Count + kChecksumSize;
-    if (Bytes.size() < Expected)
-        Fail(Format("the file is truncated (%lld of %lld bytes)",
-                    static_cast<long long>(Bytes.size()), static_cast<long long>(Expected)));
-    if (Bytes.size() > Expected)
-        Fail(Format("the file has %lld bytes more than its %d x %d map",
-                    static_cast<long long>(Bytes.size() - Expected), W, H));
-    uint32_t Stored = Get32(&Bytes[Expected - kChecksumSize]);
-    uint32_t Computed = Crc32(Bytes.data(), Expected - kChecksumSize);
+    const uint8_t* Body = reinterpret_cast<const uint8_t*>(Cells.get());
+    const uint32_t Computed = Crc32(Crc32(0, Header, kHeaderSize), Body, 4 * Count);
+    const uint32_t Stored = Get32(Check);
     if (Stored != Computed)
         Fail(Format("the file is corrupt (checksum %08X where the data gives %08X)", Stored,
                     Computed));
-
-    // The whole file is good: a new store, then the swap.
-    auto Cells = std::make_unique_for_overwrite<int32_t[]>(Count);
-    const uint8_t* P = &Bytes[kHeaderSize];
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(Cells.get(), P, 4 * Count);
-    } else {
+    if constexpr (std::endian::native != std::endian::little) {
         for (std::size_t I = 0; I < Count; ++I)
-            Cells[I] = static_cast<int32_t>(Get32(P + 4 * I));
+            Cells[I] = static_cast<int32_t>(Get32(Body + 4 * I));
     }
+
+    // The whole file is good: the swap.
     FCells = std::move(Cells);
     FMapWidth = W;
     FMapHeight = H;
@@ -194,6 +193,10 @@ void TMapGame::LoadMap(const TFileName& FileName) {
     Repaint();
 }
 
+// The new file is made durable before it takes the old one's name, so that
+// after a failure or a crash at any moment the name holds the old file or
+// the new one, whole (the rename itself becomes durable with the folder's
+// next write to disk).
 void TMapGame::SaveMap(const TFileName& FileName) {
     namespace fs = std::filesystem;
     const fs::path Target(FileName);
@@ -202,27 +205,28 @@ void TMapGame::SaveMap(const TFileName& FileName) {
         throw EMapFileError(
             Format("Cannot save the map to \"%s\": %s", FileName.c_str(), Why.c_str()));
     };
-    // The file, whole, in memory first (4 MB at most).
-    std::vector<uint8_t> Bytes;
+    // The header, the cells as stored (a little-endian copy on other
+    // systems) and the checksum.
+    uint8_t Header[kHeaderSize] = {};
+    uint8_t Check[kChecksumSize] = {};
+    const std::size_t Count =
+        FCells ? static_cast<std::size_t>(FMapWidth) * static_cast<std::size_t>(FMapHeight) : 0;
+    std::vector<uint8_t> Swapped;
+    const uint8_t* Body = reinterpret_cast<const uint8_t*>(FCells.get());
     if (!SaveToFile) {
-        const std::size_t Count =
-            FCells ? static_cast<std::size_t>(FMapWidth) * static_cast<std::size_t>(FMapHeight) : 0;
-        Bytes.resize(kHeaderSize + 4 * Count + kChecksumSize);
         std::array<uint8_t, 4> Sig = Signature(FFileMask);
-        std::memcpy(Bytes.data(), Sig.data(), 4);
-        Put32(&Bytes[4], kFormatVersion);
-        Put32(&Bytes[8], static_cast<uint32_t>(FMapWidth));
-        Put32(&Bytes[12], static_cast<uint32_t>(FMapHeight));
-        Put32(&Bytes[16], FRecicled ? kFlagRecicled : 0);
-        uint8_t* P = &Bytes[kHeaderSize];
-        if constexpr (std::endian::native == std::endian::little) {
-            if (Count) std::memcpy(P, FCells.get(), 4 * Count);
-        } else {
+        std::memcpy(Header, Sig.data(), 4);
+        Put32(&Header[4], kFormatVersion);
+        Put32(&Header[8], static_cast<uint32_t>(FMapWidth));
+        Put32(&Header[12], static_cast<uint32_t>(FMapHeight));
+        Put32(&Header[16], FRecicled ? kFlagRecicled : 0);
+        if constexpr (std::endian::native != std::endian::little) {
+            Swapped.resize(4 * Count);
             for (std::size_t I = 0; I < Count; ++I)
-                Put32(P + 4 * I, static_cast<uint32_t>(FCells[I]));
+                Put32(&Swapped[4 * I], static_cast<uint32_t>(FCells[I]));
+            Body = Swapped.data();
         }
-        Put32(&Bytes[Bytes.size() - kChecksumSize],
-              Crc32(Bytes.data(), Bytes.size() - kChecksumSize));
+        Put32(Check, Crc32(Crc32(0, Header, kHeaderSize), Body, 4 * Count));
     }
     auto RemoveTemp = [&] {
         std::error_code Ec;
@@ -239,8 +243,11 @@ void TMapGame::SaveMap(const TFileName& FileName) {
                 SaveToFile(FileName, &Stream);
             } else {
                 errno = 0;
-                int64_t N = static_cast<int64_t>(Bytes.size());
-                if (Stream.Write(Bytes.data(), N) != N) Fail(SystemReason("Stream write error"));
+                const int64_t N = static_cast<int64_t>(4 * Count);
+                if (Stream.Write(Header, kHeaderSize) != static_cast<int64_t>(kHeaderSize) ||
+                    (N && Stream.Write(Body, N) != N) ||
+                    Stream.Write(Check, kChecksumSize) != static_cast<int64_t>(kChecksumSize))
+                    Fail(SystemReason("Stream write error"));
             }
             Stream.Flush();
         } // closed before the rename, as some systems need
@@ -257,7 +264,6 @@ void TMapGame::SaveMap(const TFileName& FileName) {
         RemoveTemp();
         throw;
     }
-    SyncFolder(Target.parent_path());
 }
 
 } // namespace mapgame
