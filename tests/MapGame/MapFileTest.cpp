@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -423,38 +424,63 @@ TEST_F(MapFileTest, SavingIntoARemovedFolderFailsClearly) {
 
 // --- Killed while saving ------------------------------------------------------------------
 
-// A child saves over and over, each save a new generation g: a map of
-// 1000 x 1000 (g even) or 300 x 500 (g odd), every cell g. Killed at a
-// random moment, it leaves a file that loads whole: sizes of one generation,
-// every cell that generation's.
+// A child saves over and over, by turns a map of 1000 x 1000 with every
+// cell 10 * round + 1 and one of 300 x 500 with every cell 10 * round + 2.
+// Killed at a random moment after it starts saving, it leaves a file that
+// loads whole: one of the two maps (or one of an earlier round, or the
+// first file), every cell alike.
 TEST_F(MapFileTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneWhole) {
     std::string File = Path("killed.map");
     {
         TTestMap First;
-        First.SaveMap(File); // generation 0: 40 x 40 of zeros
+        First.SaveMap(File); // 40 x 40 of zeros
+    }
+    // The kills come at random within three saves' time, as long as saving
+    // takes in this build.
+    useconds_t Window = 0;
+    {
+        TTestMap Big;
+        Big.SetMapWidth(1000);
+        Big.SetMapHeight(1000);
+        auto Start = std::chrono::steady_clock::now();
+        Big.SaveMap(Path("timing.map"));
+        auto Took = std::chrono::steady_clock::now() - Start;
+        fs::remove(Path("timing.map"));
+        Window = static_cast<useconds_t>(
+            3 * std::chrono::duration_cast<std::chrono::microseconds>(Took).count() + 1000);
     }
     std::mt19937 Rng(20261217);
-    int Partial = 0;
+    int NewFiles = 0, Interrupted = 0;
     for (int Round = 0; Round < 30; ++Round) {
+        int Ready[2];
+        ASSERT_EQ(pipe(Ready), 0);
         std::fflush(nullptr);
         pid_t Pid = fork();
         ASSERT_GE(Pid, 0);
         if (Pid == 0) {
-            TTestMap M;
-            for (int32_t G = 1;; ++G) {
-                M.SetMapWidth(G % 2 ? 300 : 1000);
-                M.SetMapHeight(G % 2 ? 500 : 1000);
-                for (int32_t Y = 0; Y < M.GetMapHeight(); ++Y)
-                    for (int32_t X = 0; X < M.GetMapWidth(); ++X)
-                        M.SetItem(X, Y, G + Round * 1000);
+            close(Ready[0]);
+            TTestMap Maps[2];
+            for (int K = 0; K < 2; ++K) {
+                Maps[K].SetMapWidth(K ? 300 : 1000);
+                Maps[K].SetMapHeight(K ? 500 : 1000);
+                for (int32_t Y = 0; Y < Maps[K].GetMapHeight(); ++Y)
+                    for (int32_t X = 0; X < Maps[K].GetMapWidth(); ++X)
+                        Maps[K].SetItem(X, Y, Round * 10 + 1 + K);
+            }
+            if (write(Ready[1], "r", 1) != 1) _exit(4);
+            for (int K = 0;; K ^= 1) {
                 try {
-                    M.SaveMap(File);
+                    Maps[K].SaveMap(File);
                 } catch (...) {
                     _exit(3);
                 }
             }
         }
-        usleep(static_cast<useconds_t>(Rng() % 60000));
+        close(Ready[1]);
+        char Byte = 0;
+        ASSERT_EQ(read(Ready[0], &Byte, 1), 1) << "the saving child did not start";
+        close(Ready[0]);
+        usleep(static_cast<useconds_t>(Rng() % Window));
         kill(Pid, SIGKILL);
         int Status = 0;
         waitpid(Pid, &Status, 0);
@@ -462,22 +488,25 @@ TEST_F(MapFileTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneWhole) {
         TTestMap L;
         ASSERT_NO_THROW(L.LoadMap(File)) << "round " << Round;
         int32_t V = L.GetItem(0, 0);
-        bool Sizes = (L.GetMapWidth() == 40 && L.GetMapHeight() == 40 && V == 0) ||
-                     (V % 2 && L.GetMapWidth() == 300 && L.GetMapHeight() == 500) ||
-                     (V % 2 == 0 && L.GetMapWidth() == 1000 && L.GetMapHeight() == 1000);
+        bool Sizes = (V == 0 && L.GetMapWidth() == 40 && L.GetMapHeight() == 40) ||
+                     (V % 10 == 1 && L.GetMapWidth() == 1000 && L.GetMapHeight() == 1000) ||
+                     (V % 10 == 2 && L.GetMapWidth() == 300 && L.GetMapHeight() == 500);
         EXPECT_TRUE(Sizes) << L.GetMapWidth() << " x " << L.GetMapHeight() << " of " << V;
         int Differ = 0;
         for (int32_t Y = 0; Y < L.GetMapHeight(); ++Y)
             for (int32_t X = 0; X < L.GetMapWidth(); ++X)
                 Differ += L.GetItem(X, Y) != V;
         EXPECT_EQ(Differ, 0) << "round " << Round;
-        // Temporary files of killed saves may stay; they are not the map.
+        NewFiles += V / 10 == Round && V != 0;
+        // The temporary file of a save cut short may stay; it is not the map.
         for (const std::string& Name : StrayFiles(Dir)) {
-            ++Partial;
+            ++Interrupted;
             fs::remove(fs::path(Dir) / Name);
         }
     }
-    RecordProperty("TemporaryFilesLeft", Partial);
+    // How often the kill came after a save of the round, and during one.
+    RecordProperty("RoundsWithANewFile", NewFiles);
+    RecordProperty("SavesCutShort", Interrupted);
 }
 
 } // namespace
