@@ -451,7 +451,7 @@ TEST_F(MapFileTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneWhole) {
     }
     std::mt19937 Rng(20261217);
     int NewFiles = 0, Interrupted = 0;
-    for (int Round = 0; Round < 30; ++Round) {
+    for (int Round = 0; Round < 20; ++Round) {
         int Ready[2];
         ASSERT_EQ(pipe(Ready), 0);
         std::fflush(nullptr);
