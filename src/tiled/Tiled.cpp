@@ -5,17 +5,14 @@
 #include "TiledData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
-#include <optional>
-#include <set>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>

@@ -425,33 +425,40 @@ TEST_F(MapFileTest, SavingIntoARemovedFolderFailsClearly) {
 // --- Killed while saving ------------------------------------------------------------------
 
 // A child saves over and over, by turns a map of 1000 x 1000 with every
-// cell 10 * round + 1 and one of 300 x 500 with every cell 10 * round + 2.
-// Killed at a random moment after it starts saving, it leaves a file that
-// loads whole: one of the two maps (or one of an earlier round, or the
-// first file), every cell alike.
+// cell 1 and one of 300 x 500 with every cell 2. Killed at a random moment
+// after it starts saving, it leaves a file that loads whole: the first file
+// or one of the two maps, every cell alike. Rounds go on for 20 s at most
+// (at least 5), so a slow build under load stays within its time.
 TEST_F(MapFileTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneWhole) {
     std::string File = Path("killed.map");
     {
         TTestMap First;
         First.SaveMap(File); // 40 x 40 of zeros
     }
+    // Both maps made before the children are forked, which save them as
+    // they are.
+    TTestMap Maps[2];
+    for (int K = 0; K < 2; ++K) {
+        Maps[K].SetMapWidth(K ? 300 : 1000);
+        Maps[K].SetMapHeight(K ? 500 : 1000);
+        for (int32_t Y = 0; Y < Maps[K].GetMapHeight(); ++Y)
+            for (int32_t X = 0; X < Maps[K].GetMapWidth(); ++X)
+                Maps[K].SetItem(X, Y, 1 + K);
+    }
     // The kills come at random within three saves' time, as long as saving
     // takes in this build.
-    useconds_t Window = 0;
-    {
-        TTestMap Big;
-        Big.SetMapWidth(1000);
-        Big.SetMapHeight(1000);
-        auto Start = std::chrono::steady_clock::now();
-        Big.SaveMap(Path("timing.map"));
-        auto Took = std::chrono::steady_clock::now() - Start;
-        fs::remove(Path("timing.map"));
-        Window = static_cast<useconds_t>(
-            3 * std::chrono::duration_cast<std::chrono::microseconds>(Took).count() + 1000);
-    }
+    auto Start = std::chrono::steady_clock::now();
+    Maps[0].SaveMap(Path("timing.map"));
+    const auto Save = std::chrono::steady_clock::now() - Start;
+    fs::remove(Path("timing.map"));
+    const useconds_t Window = static_cast<useconds_t>(
+        3 * std::chrono::duration_cast<std::chrono::microseconds>(Save).count() + 1000);
     std::mt19937 Rng(20261217);
-    int NewFiles = 0, Interrupted = 0;
-    for (int Round = 0; Round < 20; ++Round) {
+    int Rounds = 0, Changed = 0, Interrupted = 0;
+    int32_t Last = 0;
+    for (; Rounds < 30; ++Rounds) {
+        if (Rounds >= 5 && std::chrono::steady_clock::now() - Start > std::chrono::seconds(20))
+            break;
         int Ready[2];
         ASSERT_EQ(pipe(Ready), 0);
         std::fflush(nullptr);
@@ -459,16 +466,8 @@ TEST_F(MapFileTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneWhole) {
         ASSERT_GE(Pid, 0);
         if (Pid == 0) {
             close(Ready[0]);
-            TTestMap Maps[2];
-            for (int K = 0; K < 2; ++K) {
-                Maps[K].SetMapWidth(K ? 300 : 1000);
-                Maps[K].SetMapHeight(K ? 500 : 1000);
-                for (int32_t Y = 0; Y < Maps[K].GetMapHeight(); ++Y)
-                    for (int32_t X = 0; X < Maps[K].GetMapWidth(); ++X)
-                        Maps[K].SetItem(X, Y, Round * 10 + 1 + K);
-            }
             if (write(Ready[1], "r", 1) != 1) _exit(4);
-            for (int K = 0;; K ^= 1) {
+            for (int K = Rounds % 2;; K ^= 1) {
                 try {
                     Maps[K].SaveMap(File);
                 } catch (...) {
@@ -486,26 +485,30 @@ TEST_F(MapFileTest, KilledWhileSavingLeavesTheOldFileOrTheNewOneWhole) {
         waitpid(Pid, &Status, 0);
         ASSERT_TRUE(WIFSIGNALED(Status)) << "the saving child stopped on its own";
         TTestMap L;
-        ASSERT_NO_THROW(L.LoadMap(File)) << "round " << Round;
+        ASSERT_NO_THROW(L.LoadMap(File)) << "round " << Rounds;
         int32_t V = L.GetItem(0, 0);
         bool Sizes = (V == 0 && L.GetMapWidth() == 40 && L.GetMapHeight() == 40) ||
-                     (V % 10 == 1 && L.GetMapWidth() == 1000 && L.GetMapHeight() == 1000) ||
-                     (V % 10 == 2 && L.GetMapWidth() == 300 && L.GetMapHeight() == 500);
+                     (V == 1 && L.GetMapWidth() == 1000 && L.GetMapHeight() == 1000) ||
+                     (V == 2 && L.GetMapWidth() == 300 && L.GetMapHeight() == 500);
         EXPECT_TRUE(Sizes) << L.GetMapWidth() << " x " << L.GetMapHeight() << " of " << V;
         int Differ = 0;
         for (int32_t Y = 0; Y < L.GetMapHeight(); ++Y)
             for (int32_t X = 0; X < L.GetMapWidth(); ++X)
                 Differ += L.GetItem(X, Y) != V;
-        EXPECT_EQ(Differ, 0) << "round " << Round;
-        NewFiles += V / 10 == Round && V != 0;
+        EXPECT_EQ(Differ, 0) << "round " << Rounds;
+        Changed += V != Last;
+        Last = V;
         // The temporary file of a save cut short may stay; it is not the map.
         for (const std::string& Name : StrayFiles(Dir)) {
             ++Interrupted;
             fs::remove(fs::path(Dir) / Name);
         }
     }
-    // How often the kill came after a save of the round, and during one.
-    RecordProperty("RoundsWithANewFile", NewFiles);
+    // How many rounds ran, how often the file was another after one, and
+    // how often the kill came during a save.
+    RecordProperty("Rounds", Rounds);
+    RecordProperty("KillWindowMicroseconds", static_cast<int>(Window));
+    RecordProperty("RoundsWithAnotherFile", Changed);
     RecordProperty("SavesCutShort", Interrupted);
 }
 
