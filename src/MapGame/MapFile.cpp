@@ -163,7 +163,7 @@ void TMapGame::LoadMap(const TFileName& FileName) {
         if (Got > Expected)
             Fail(Format("the file has %lld bytes more than its %d x %d map",
                         static_cast<long long>(Got - Expected), W, H));
-        Cells = std::make_unique_for_overwrite<int32_t[]>(Count);
+        Cells.reset(new int32_t[Count]); // filled by the read below
         const int64_t BodySize = static_cast<int64_t>(4 * Count);
         if (Stream.Read(Cells.get(), BodySize) != BodySize ||
             Stream.Read(Check, kChecksumSize) != static_cast<int64_t>(kChecksumSize))

@@ -1,4 +1,4 @@
-// Components, ownership and small shared types.
+// Components, ownership, streams and small shared types.
 #pragma once
 
 #include "SysUtils.h"
