@@ -182,6 +182,27 @@ def scrolling_rows(table, scrolling):
                   max(g) <= 1.5 * period)
 
 
+def file_rows(table, runs):
+    """Maps from files. File input and output is timed on the wall clock
+    (flushing to disk is waiting, not CPU), the decoding on the CPU."""
+    def real(name):
+        return [b["real_time"] * {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+                for _, b in runs[name]]
+    load = [t for t, _ in runs["Tiled/load1000zlib"]]
+    decode = [t for t, _ in runs["Baseline/decode1000zlib"]]
+    r, spread = ratio(load, decode, min)
+    table.add("Tiled 1000 x 1000 base64 + zlib layer / its decode alone", fmt_time(min(load)),
+              fmt_time(min(decode)), r, spread, "≤ 1.50", r <= 1.50)
+    layered = [t for t, _ in runs["Tiled/load27x200x200"]]
+    best = min(layered)
+    table.add("Tiled 27 layers of 200 x 200, 9 external tilesets", fmt_time(best), "50 ms",
+              best / 50e6, None, "< 1.00", best < 50e6)
+    own, plain = real("MapFile/saveload1000"), real("Baseline/writeread4MB")
+    r, spread = ratio(own, plain, min)
+    table.add("map file 1000 x 1000 save + load / write + flush + read of 4 MB",
+              fmt_time(min(own)), fmt_time(min(plain)), r, spread, "≤ 2.00", r <= 2.0)
+
+
 def huge_rows(table, huge):
     size = huge["size"]
     pixel_kib = size * size * 4 / 1024.0
@@ -203,6 +224,7 @@ def main():
     parser.add_argument("--whole")
     parser.add_argument("--scrolling")
     parser.add_argument("--huge")
+    parser.add_argument("--files")
     args = parser.parse_args()
     table = Table()
     paint_rows(table, load_runs(args.paint))
@@ -218,6 +240,8 @@ def main():
     if args.huge:
         with open(args.huge) as f:
             huge_rows(table, json.load(f))
+    if args.files:
+        file_rows(table, load_runs(args.files))
     table.print()
     return 0
 

@@ -30,3 +30,17 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/mapgame.pc.in" "${PROJECT_BINARY_DIR
                @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/mapgame.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The Tiled reader, where it was built: MapGame::Tiled in an export set of
+# its own (the package finds its libraries only when a program asks for it
+# or they are there), and mapgame-tiled.pc.
+if(TARGET mapgame_tiled)
+    install(TARGETS mapgame_tiled EXPORT MapGameTiledTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(EXPORT MapGameTiledTargets NAMESPACE MapGame:: DESTINATION ${MAPGAME_CMAKE_DIR})
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/mapgame-tiled.pc.in"
+                   "${PROJECT_BINARY_DIR}/mapgame-tiled.pc" @ONLY)
+    install(FILES "${PROJECT_BINARY_DIR}/mapgame-tiled.pc"
+            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

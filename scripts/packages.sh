@@ -18,6 +18,7 @@ ensure_packages() {
 }
 
 # What building the program needs: SDL2, SDL_image (picture files), SDL_ttf
-# (text) and the default font, which the build carries inside the libraries.
+# (text) and the default font, which the build carries inside the libraries;
+# the Tiled reader's pugixml, zlib, zstd and nlohmann-json.
 BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-                fonts-dejavu-core)
+                fonts-dejavu-core libpugixml-dev zlib1g-dev libzstd-dev nlohmann-json3-dev)

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 
+#include "os/Os.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,14 +14,6 @@ namespace {
 
 std::filesystem::path PathFromUtf8(const std::string& Path) {
     return std::filesystem::path(std::u8string(Path.begin(), Path.end()));
-}
-
-std::FILE* OpenForReading(const std::filesystem::path& Path) {
-#ifdef _WIN32
-    return _wfopen(Path.c_str(), L"rb");
-#else
-    return std::fopen(Path.c_str(), "rb");
-#endif
 }
 
 struct TCloser {
@@ -43,7 +37,7 @@ bool ReadFileBytes(const std::string& Path, std::vector<unsigned char>& Bytes,
         return false;
     }
     errno = 0;
-    std::unique_ptr<std::FILE, TCloser> File(OpenForReading(Name));
+    std::unique_ptr<std::FILE, TCloser> File(os::OpenForReading(Name));
     if (!File) {
         Reason = std::strerror(errno != 0 ? errno : ENOENT);
         return false;

@@ -3,6 +3,7 @@
 
 #include "FileBytes.h"
 #include "RenderDevice.h"
+#include "os/Os.h"
 
 #include <SDL_ttf.h>
 
@@ -21,11 +22,6 @@ namespace {
 constexpr int kDefaultSize = 14;
 constexpr int kPageSide = 512;
 constexpr char32_t kReplacement = 0xFFFD;
-
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-// Where Debian's fonts-dejavu-core puts the default font.
-constexpr const char* kSystemDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-#endif
 
 // The next code point of UTF-8 Text from I on; a byte that starts no valid
 // sequence (a stray, overlong or surrogate one) reads as U+FFFD.
@@ -87,12 +83,11 @@ bool TTextRenderer::SetFont(const std::string& FileName, int Size, std::string& 
         Length = Bytes.size();
     } else {
         std::string Ignored;
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-        if (ReadFileBytes(kSystemDefaultFont, Bytes, Ignored)) {
+        if (const char* System = os::SystemDefaultFont();
+            System && ReadFileBytes(System, Bytes, Ignored)) {
             Data = Bytes.data();
             Length = Bytes.size();
         }
-#endif
         if (!Data) {
             Data = kDefaultFont;
             Length = kDefaultFontSize;

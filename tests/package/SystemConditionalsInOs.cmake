@@ -1,6 +1,8 @@
-# Fails when a source under SOURCE_DIR outside its platform/os folder names
-# an operating system in a preprocessor condition (_WIN32, __EMSCRIPTEN__,
-# __linux__, ...): what differs between systems lives in src/platform/os.
+# Fails when a source under SOURCE_DIR outside the os folders names an
+# operating system in a preprocessor condition (_WIN32, __EMSCRIPTEN__,
+# __linux__, ...): what differs between systems lives in src/platform/os
+# (the window system's seam) and src/controls/os (the file calls of the
+# SDL-free libraries), one file per system, picked by the build.
 #   cmake -DSOURCE_DIR=.../src -P SystemConditionalsInOs.cmake
 file(GLOB_RECURSE sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.hpp" "${SOURCE_DIR}/*.cpp"
      "${SOURCE_DIR}/*.cc" "${SOURCE_DIR}/*.c")
@@ -12,7 +14,7 @@ set(found "")
 set(checked 0)
 foreach(source IN LISTS sources)
     file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
-    if(relative MATCHES "^platform/os/")
+    if(relative MATCHES "^(platform|controls)/os/")
         continue()
     endif()
     math(EXPR checked "${checked} + 1")

@@ -1,5 +1,7 @@
-// Components, ownership and small shared types.
+// Components, ownership, streams and small shared types.
 #pragma once
+
+#include "SysUtils.h"
 
 #include <bitset>
 #include <cstdint>
@@ -87,6 +89,91 @@ private:
     friend class TComponent;
     const TComponent* FComponent;
     TDestroyWatch* FNext = nullptr;
+};
+
+// --- Streams ----------------------------------------------------------------
+
+// Stream failures. EReadError and EWriteError are what ReadBuffer and
+// WriteBuffer raise when fewer bytes than asked for could be moved;
+// EFOpenError is raised when a file cannot be opened or created, naming the
+// file and the system's reason.
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+    using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+public:
+    EReadError() : EStreamError("Stream read error") {}
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+public:
+    EWriteError() : EStreamError("Stream write error") {}
+    using EStreamError::EStreamError;
+};
+
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A sequence of bytes with a position. Counts, positions and sizes are in
+// bytes.
+class TStream {
+public:
+    TStream() = default;
+    virtual ~TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    // Moves up to Count bytes from the position on and advances it by as
+    // many; returns how many were moved (0 at the end of the stream or for
+    // Count <= 0), or -1 on a failure of the system (errno tells which).
+    virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+    virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+    // Sets the position relative to the start, the position or the end and
+    // returns the new position; raises EStreamError where it cannot.
+    virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+    // Cuts or extends the stream to Size bytes (EStreamError on failure).
+    virtual void SetSize(int64_t Size) = 0;
+
+    // Exactly Count bytes, or EReadError / EWriteError.
+    void ReadBuffer(void* Buffer, int64_t Count);
+    void WriteBuffer(const void* Buffer, int64_t Count);
+
+    int64_t GetPosition() { return Seek(0, soCurrent); }
+    void SetPosition(int64_t Value) { Seek(Value, soBeginning); }
+    int64_t GetSize();
+};
+
+// TFileStream's modes: create (a new, empty file, replacing any), or open
+// an existing file to read, to write or both.
+constexpr uint16_t fmCreate = 0xFF00;
+constexpr uint16_t fmOpenRead = 0x0000;
+constexpr uint16_t fmOpenWrite = 0x0001;
+constexpr uint16_t fmOpenReadWrite = 0x0002;
+
+// A stream on a file, open from construction to destruction. Opening raises
+// EFOpenError ("Cannot open file \"name\". reason", or "Cannot create
+// file ..." in fmCreate mode). A file created is readable and writable.
+class TFileStream : public TStream {
+public:
+    TFileStream(const std::string& FileName, uint16_t Mode);
+    ~TFileStream() override;
+
+    int64_t Read(void* Buffer, int64_t Count) override;
+    int64_t Write(const void* Buffer, int64_t Count) override;
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    void SetSize(int64_t Size) override;
+
+    // Makes what was written durable: returns once the system has it on
+    // the storage device; raises EWriteError naming the file and the
+    // system's reason otherwise.
+    void Flush();
+    const std::string& GetFileName() const { return FFileName; }
+
+private:
+    std::string FFileName;
+    int FHandle = -1;
 };
 
 } // namespace mapgame

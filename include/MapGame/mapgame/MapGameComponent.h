@@ -44,6 +44,11 @@ struct TArrayAround {
 using TChangeAround = std::function<TArrayAround(int32_t LX, int32_t LY, TArrayAround Around)>;
 using TFileName = std::string;
 class TFileStream;
+// A map file that cannot be saved or loaded: the message names the file and
+// what is wrong (its kind, its size, its checksum, or the system's reason).
+class EMapFileError : public Exception {
+    using Exception::Exception;
+};
 using TLoadFromFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
 using TSaveToFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
 
@@ -211,8 +216,30 @@ public:
     TMakeMap MakeMap;
     TMouseSelect MouseSelect;
     TChangeAround ChangeAround; // kept for owners; the component never fires it
-    TLoadFromFile LoadFromFile; // kept for owners; the component never fires it
-    TSaveToFile SaveToFile;     // kept for owners; the component never fires it
+    // Fired by LoadMap and SaveMap with the file open, for an owner that
+    // keeps maps in a format of its own (see there).
+    TLoadFromFile LoadFromFile;
+    TSaveToFile SaveToFile;
+
+    // The map in a file, in the component's own format unless the owner
+    // assigned LoadFromFile / SaveToFile: FileMask (4 bytes, zero-padded) as
+    // the signature, the format version, MapWidth, MapHeight, Recicled, the
+    // cells, all little-endian 32-bit, and a CRC-32 of all before it.
+    //
+    // LoadMap replaces the store, the sizes and Recicled only when the whole
+    // file is good, then repaints (offsets and cell sizes are left alone); a
+    // file of another signature or version, truncated, longer, corrupt or
+    // with sizes outside 1 .. 1000 raises EMapFileError and changes nothing.
+    // With LoadFromFile assigned it opens the file to read (EFOpenError) and
+    // fires it; what the handler does is the handler's.
+    void LoadMap(const TFileName& FileName);
+    // SaveMap writes a temporary file beside FileName, makes it durable and
+    // renames it over FileName, so that a failure at any point (no room, no
+    // permission, no folder, the process killed) leaves the old file as it
+    // was: it raises EMapFileError (or what the SaveToFile handler raised)
+    // and removes the temporary file. With SaveToFile assigned the handler
+    // writes the temporary file through the stream it is given.
+    void SaveMap(const TFileName& FileName);
 
     // Exact view: a press reports the cell drawn under the pointer once
     // (DoMouseSelect), or not at all where no cell is drawn.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -17,6 +19,14 @@ namespace mapgame::os {
 std::string StartName();
 // The last part of Path (UTF-8), as the system splits paths.
 std::string FileName(const std::string& Path);
+
+// Opens a file for reading in binary mode, its name as the system spells
+// it; nullptr with errno set when it cannot.
+std::FILE* OpenForReading(const std::filesystem::path& Path);
+// Where the system keeps the default font (DejaVu Sans, from Debian's
+// fonts-dejavu-core), or nullptr where it has none: the built-in copy is
+// used then.
+const char* SystemDefaultFont();
 
 // Shows SDL's error box, centred on Parent (nullptr: on the display), and
 // waits until it is dismissed. Where the system has termination requests

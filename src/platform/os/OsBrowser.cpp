@@ -185,4 +185,12 @@ void RunLoop(TLoopStep Step) {
     std::abort(); // not reached: the call above returns to the browser
 }
 
+std::FILE* OpenForReading(const std::filesystem::path& Path) {
+    return std::fopen(Path.c_str(), "rb");
+}
+
+const char* SystemDefaultFont() {
+    return nullptr;
+}
+
 } // namespace mapgame::os

@@ -201,4 +201,12 @@ void RunLoop(TLoopStep Step) {
     }
 }
 
+std::FILE* OpenForReading(const std::filesystem::path& Path) {
+    return std::fopen(Path.c_str(), "rb");
+}
+
+const char* SystemDefaultFont() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
 } // namespace mapgame::os

@@ -85,4 +85,12 @@ void RunLoop(TLoopStep Step) {
     }
 }
 
+std::FILE* OpenForReading(const std::filesystem::path& Path) {
+    return _wfopen(Path.c_str(), L"rb");
+}
+
+const char* SystemDefaultFont() {
+    return nullptr;
+}
+
 } // namespace mapgame::os

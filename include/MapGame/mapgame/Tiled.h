@@ -1,0 +1,156 @@
+// Maps made in the Tiled editor: LoadTiledMap reads a TMX (XML) or JSON
+// (.tmj) map, its external tilesets (.tsx, .tsj) and every tile layer into
+// plain values. Part of the MapGame::Tiled library (link it to use this).
+//
+// What is read: orthogonal maps (other orientations are read as stored and
+// named in Orientation); tile layers in every encoding Tiled writes (XML
+// tile elements, CSV, base64 plain, zlib, gzip and zstd); infinite maps,
+// their chunks joined into one grid; group layers, flattened; embedded and
+// external tilesets; per-tile animations; custom properties as text. Object
+// and image layers are skipped.
+//
+// Units: layer sizes and positions are in cells; offsets in pixels;
+// durations in milliseconds. Paths are as the file names them, made
+// relative to the file that names them (or absolute, as given).
+#pragma once
+
+#include "SysUtils.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mapgame {
+
+// Any failure to read a Tiled map: a file that cannot be read, malformed
+// XML or JSON, bad tile data, sizes out of range, a missing or
+// self-referring tileset. The message names the file and what is wrong.
+class ETiledError : public Exception {
+    using Exception::Exception;
+};
+
+// The four flag bits Tiled keeps in the top of a cell's global tile ID.
+constexpr uint32_t TiledFlippedHorizontally = 0x80000000u;
+constexpr uint32_t TiledFlippedVertically = 0x40000000u;
+constexpr uint32_t TiledFlippedDiagonally = 0x20000000u;
+constexpr uint32_t TiledRotatedHexagonal120 = 0x10000000u;
+constexpr uint32_t TiledFlagBits = 0xF0000000u;
+// The global tile ID of a cell without its flags (0: no tile).
+constexpr uint32_t TiledGid(uint32_t Cell) {
+    return Cell & ~TiledFlagBits;
+}
+
+// A custom property. Value is its text: strings as they stand, numbers as
+// written, bools "true"/"false", colours "#AARRGGBB", files their path as
+// written. A class property's members follow it as properties of their
+// own named "Name.Member" (Type "class" on the class itself, Value empty).
+struct TTiledProperty {
+    std::string Name;
+    std::string Type; // "string", "int", "float", "bool", "color", "file", "object", "class"
+    std::string Value;
+};
+using TTiledProperties = std::vector<TTiledProperty>;
+
+// The value of the named property, or Default when there is none.
+std::string TiledProperty(const TTiledProperties& Properties, const std::string& Name,
+                          const std::string& Default = {});
+
+// One frame of a tile's animation: the local tile ID in its tileset and
+// how long it shows, in milliseconds.
+struct TTiledFrame {
+    uint32_t TileId = 0;
+    uint32_t Duration = 0;
+};
+
+// The animation of one tile of a tileset (local tile ID).
+struct TTiledAnimation {
+    uint32_t TileId = 0;
+    std::vector<TTiledFrame> Frames;
+};
+
+struct TTiledTileset {
+    uint32_t FirstGid = 0; // the global ID of its tile 0 in this map
+    std::string Source;    // the external file (.tsx, .tsj) it came from; empty if embedded
+    std::string Name;
+    int32_t TileWidth = 0;  // pixels
+    int32_t TileHeight = 0; // pixels
+    int32_t Spacing = 0;    // pixels between tiles in the image
+    int32_t Margin = 0;     // pixels around the tiles in the image
+    int32_t Columns = 0;
+    int32_t TileCount = 0;
+    std::string Image; // the picture of its tiles; empty for a collection of images
+    int32_t ImageWidth = 0;
+    int32_t ImageHeight = 0;
+    std::vector<TTiledAnimation> Animations; // in document order
+    TTiledProperties Properties;
+};
+
+// One tile layer. Cells holds Width x Height global tile IDs row by row,
+// with their four flag bits exactly as stored (0: no tile). The layer's
+// top-left cell lies at column X, row Y of the map; for an infinite map
+// that is the corner of the rectangle bounding its chunks, cells of the
+// rectangle no chunk covers 0.
+//
+// A layer in a group is named after its groups, outermost first, each
+// followed by "/" ("group-1/tile-2"); its Visible is false when any of its
+// groups is hidden; Opacity and the parallax factors are multiplied and
+// the offsets added through its groups, as Tiled draws it.
+struct TTiledLayer {
+    std::string Name;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t X = 0;
+    int32_t Y = 0;
+    std::vector<uint32_t> Cells;
+    bool Visible = true;
+    double Opacity = 1.0;
+    double OffsetX = 0.0; // pixels
+    double OffsetY = 0.0;
+    double ParallaxX = 1.0;
+    double ParallaxY = 1.0;
+    TTiledProperties Properties;
+
+    // The cell at column LX, row LY of the layer (0 outside it).
+    uint32_t Cell(int32_t LX, int32_t LY) const;
+};
+
+struct TTiledMap {
+    std::string FileName;
+    std::string Orientation = "orthogonal";
+    std::string RenderOrder = "right-down";
+    int32_t Width = 0; // cells (of a finite map; infinite maps as stored)
+    int32_t Height = 0;
+    int32_t TileWidth = 0; // pixels
+    int32_t TileHeight = 0;
+    bool Infinite = false;
+    std::string BackgroundColor; // as written ("#RRGGBB", "#AARRGGBB") or empty
+    TTiledProperties Properties;
+    std::vector<TTiledTileset> Tilesets; // by FirstGid, as in the file
+    std::vector<TTiledLayer> Layers;     // the tile layers, bottom to top
+
+    // The tileset that a global tile ID (flags ignored) belongs to, or
+    // nullptr for 0 or an ID below every tileset.
+    const TTiledTileset* TilesetOf(uint32_t Cell) const;
+};
+
+// Largest layer (and chunk) LoadTiledMap accepts, in cells.
+constexpr int64_t TiledMaxLayerCells = int64_t{1} << 26;
+
+// Reads a map written by Tiled, TMX or JSON (told apart by content, not by
+// name), with its external tilesets. Raises ETiledError on any failure;
+// memory use stays within what the sizes stated in the files need.
+TTiledMap LoadTiledMap(const std::string& FileName);
+// Reads a map from text in memory (for tests and fuzzing); FileName names
+// it in messages and is the base for relative tileset paths.
+TTiledMap LoadTiledMapFromMemory(const std::string& Text, const std::string& FileName);
+
+class TMapGame;
+
+// Puts one tile layer into a map component: its size in cells, the map's
+// tile size as the cell size and every cell (the 32-bit value with its flag
+// bits, as an int32_t of the same bits). A layer outside 1 .. 1000 cells
+// either way, or a map without a tile size, raises ETiledError and leaves
+// the component as it was. Offsets and wrapping are left alone; repaints.
+void LoadTiledLayer(TMapGame& Map, const TTiledMap& TiledMap, const TTiledLayer& Layer);
+
+} // namespace mapgame
