@@ -1,6 +1,7 @@
 // Pictures beyond the program's own: files of every common format, alpha
 // blending, pictures from pixels, flipped and turned draws, and text on the
 // drawing surface, read back as pixels; with every error they raise.
+#include "MainFormFixture.h"
 #include "Pictures.h"
 
 #include <mapgame/DXDraws.h>
