@@ -180,8 +180,9 @@ public:
     // step was handled: releases the mouse capture and shows the message,
     // unless the error is marked Repeated (shown before, cause unchanged).
     void HandleException(const std::exception& E);
-    // Reports the error being handled (call it inside a catch block): as the
-    // one above for a standard exception, as "Unknown error" for anything else.
+    // Reports the error being handled (call it inside a catch block): as
+    // HandleException(E) does for a standard exception, as "Unknown error"
+    // for anything else.
     void HandleException();
     // Shows an error message: OnException when assigned, else a message
     // box with the error icon over the main window, else standard error.
