@@ -17,6 +17,7 @@ namespace mapgame {
 constexpr int32_t WrapAdd(int32_t A, int32_t B) {
     return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
 }
+// A - B, wrapping around as WrapAdd does.
 constexpr int32_t WrapSub(int32_t A, int32_t B) {
     return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B));
 }

@@ -19,15 +19,22 @@ class TDestroyWatch;
 template <typename E, std::size_t N> class TSet {
 public:
     TSet() = default;
+    // A set holding exactly the given values.
     TSet(std::initializer_list<E> Values) {
         for (E V : Values)
             Include(V);
     }
+    // Adds V; a value of N or above raises std::out_of_range.
     void Include(E V) { FBits.set(static_cast<std::size_t>(V)); }
+    // Removes V (a value of N or above raises std::out_of_range).
     void Exclude(E V) { FBits.reset(static_cast<std::size_t>(V)); }
+    // True when V is in the set (a value of N or above raises std::out_of_range).
     bool Contains(E V) const { return FBits.test(static_cast<std::size_t>(V)); }
+    // True when the set holds no value.
     bool Empty() const { return FBits.none(); }
+    // Removes every value.
     void Clear() { FBits.reset(); }
+    // True when both sets hold the same values.
     bool operator==(const TSet&) const = default;
 
 private:
@@ -42,15 +49,24 @@ using TNotifyEvent = std::function<void(TComponent* Sender)>;
 // destroyed itself. A component destroyed on its own leaves its owner's list.
 class TComponent {
 public:
+    // Makes a component owned by AOwner, which then destroys it with itself;
+    // with nullptr the component is owned by nobody and its creator destroys it.
     explicit TComponent(TComponent* AOwner);
     virtual ~TComponent();
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 
+    // The component that owns this one, or nullptr.
     TComponent* GetOwner() const { return FOwner; }
+    // The component's name as stored; empty unless set.
     const std::string& GetName() const { return FName; }
+    // Sets the name; it is not checked against other components' names.
     void SetName(std::string AName) { FName = std::move(AName); }
+    // How many components this one owns now.
     int32_t GetComponentCount() const { return static_cast<int32_t>(FComponents.size()); }
+    // The owned component at Index (0 is the first created, up to
+    // GetComponentCount() - 1). Any other index raises EListError, its
+    // message naming the index.
     TComponent* GetComponent(int32_t Index) const;
 
     // Called once the component and its siblings have all been built from
@@ -77,6 +93,7 @@ private:
 // Allocates nothing; watches nest freely (one a call frame).
 class TDestroyWatch {
 public:
+    // Starts watching Component; with nullptr, Destroyed() is true at once.
     explicit TDestroyWatch(const TComponent* Component);
     ~TDestroyWatch();
     TDestroyWatch(const TDestroyWatch&) = delete;

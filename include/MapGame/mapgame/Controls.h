@@ -16,23 +16,38 @@ class TForm;
 // for programs that want to reach the window system themselves.
 using TWindowHandle = void*;
 
+// The mouse button of a press or release.
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// A key or button held during a mouse event; ssDouble marks the second
+// press of a double click.
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+// The keys and buttons held during a mouse event.
 using TShiftState = TSet<TShiftStateFlag, 7>;
 
+// Where a control sits in its parent: alNone keeps its own bounds; the
+// others place it along that edge of the parent's client area, keeping its
+// height (top, bottom) or width (left, right), or fill what is left (alClient).
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 // Colours as 0x00BBGGRR.
 using TColor = uint32_t;
+// Black.
 constexpr TColor clBlack = 0x000000;
+// Dark red.
 constexpr TColor clMaroon = 0x000080;
 constexpr TColor clBtnFace = 0xC0C0C0; // the classic light-grey face colour
 
+// The mouse pointer shown over a control; crDefault is the window
+// system's default pointer.
 enum TCursor : int16_t { crDefault = 0 };
 
+// A mouse press or release: the button, the keys and buttons held, and the
+// point in the control's client area, in pixels.
 using TMouseEvent = std::function<void(TComponent* Sender, TMouseButton Button, TShiftState Shift,
                                        int32_t X, int32_t Y)>;
+// A mouse move: the keys and buttons held and the point in the control's
+// client area, in pixels.
 using TMouseMoveEvent =
     std::function<void(TComponent* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
 
@@ -52,36 +67,54 @@ enum class TFormNotice {
 // at all is a plain model).
 class TControl : public TComponent {
 public:
+    // Makes a control owned by AOwner; it has no parent (it is on no form) until
+    // SetParent, and its bounds are all 0.
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
 
+    // The control this one is on, or nullptr.
     TWinControl* GetParent() const { return FParent; }
     // Puts the control on AParent (or takes it off with nullptr).
     void SetParent(TWinControl* AParent);
     // The form the control is on, or nullptr.
     TForm* GetParentForm() const;
 
+    // The left edge in pixels, relative to the parent's client area.
     int32_t GetLeft() const { return FLeft; }
+    // The top edge in pixels, relative to the parent's client area.
     int32_t GetTop() const { return FTop; }
+    // The width in pixels, 0 or more.
     int32_t GetWidth() const { return FWidth; }
+    // The height in pixels, 0 or more.
     int32_t GetHeight() const { return FHeight; }
+    // Sets the width; see SetBounds.
     void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+    // Sets the height; see SetBounds.
     void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
     // Moves and sizes the control; a negative size counts as 0.
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
+    // The width of the client area in pixels; the whole width here.
     virtual int32_t GetClientWidth() const { return FWidth; }
+    // The height of the client area in pixels; the whole height here.
     virtual int32_t GetClientHeight() const { return FHeight; }
 
+    // How the parent lays the control out; alNone by default.
     TAlign GetAlign() const { return FAlign; }
+    // Sets the alignment; the parent lays out its aligned children again
+    // unless it is alNone.
     void SetAlign(TAlign Value);
+    // The mouse pointer shown over the control.
     TCursor GetCursor() const { return FCursor; }
+    // Sets the mouse pointer shown over the control.
     void SetCursor(TCursor Value) { FCursor = Value; }
 
     // Opaque controls cover their whole area when they paint, so nothing
     // behind them needs erasing.
     bool GetOpaque() const { return FOpaque; }
+    // Sets whether the control is opaque; see GetOpaque.
     void SetOpaque(bool Value) { FOpaque = Value; }
 
+    // True while the control has a window: it then paints and takes input.
     bool HandleAllocated() const { return FHandleAllocated; }
 
     // Paints the control before returning; does nothing while the control
@@ -89,23 +122,31 @@ public:
     // while a paint pass of this control runs (by one of its handlers), the
     // repaint is held back and carried out once, right after that pass.
     void Repaint();
+    // Draws the control; called by a paint pass. The base version draws nothing.
     virtual void Paint() {}
     // True while a paint pass of the control runs (see PaintPass).
     bool GetPainting() const { return FPainting; }
 
+    // Fired by MouseDown for a press over the control; may be empty.
     TMouseEvent OnMouseDown;
+    // Fired by MouseUp for a release; may be empty.
     TMouseEvent OnMouseUp;
+    // Fired by MouseMove; may be empty.
     TMouseMoveEvent OnMouseMove;
 
     // Mouse handlers, called by the form with client-area coordinates. The
     // base versions fire OnMouseDown, OnMouseUp and OnMouseMove.
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    // A release; see MouseDown.
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    // A move of the pointer; see MouseDown.
     virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
 
 protected:
     // Called after the control's size has changed.
     virtual void Resize() {}
+    // Called when the form the control is on tells its controls about its
+    // window; the base version does nothing.
     virtual void FormNotification(TFormNotice) {}
     // Gives the control (and the controls on it) a window or takes it away.
     void SetHandleAllocated(bool Value);
@@ -160,10 +201,14 @@ private:
 // A control that holds other controls and lays out the aligned ones.
 class TWinControl : public TControl {
 public:
+    // Makes a container owned by AOwner, holding no controls yet.
     explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;
 
+    // How many controls are on this one now.
     int32_t GetControlCount() const { return static_cast<int32_t>(FControls.size()); }
+    // The control at Index (0 is the first put on, up to GetControlCount() - 1).
+    // Any other index raises EListError, its message naming the index.
     TControl* GetControl(int32_t Index) const;
     // The topmost child under a client-area point, or nullptr. Edges are
     // summed in 64 bits: a control reaching past 2^31 - 1 ends there.
@@ -181,6 +226,7 @@ protected:
     // began, leaving out any that a handler destroyed or took off meanwhile,
     // and stop when a handler destroyed this control.
     void NotifyControls(TFormNotice Notice);
+    // Repaints every child; see NotifyControls.
     void PaintControls();
 
 private:

@@ -9,6 +9,8 @@
 
 namespace mapgame {
 
+// A timer tick: the timer and how many intervals have passed since the
+// previous tick, at least 1.
 using TDXTimerEvent = std::function<void(TComponent* Sender, int32_t LagCount)>;
 
 // Ticks only from the application's idle step, on the main thread, one at a
@@ -21,21 +23,35 @@ using TDXTimerEvent = std::function<void(TComponent* Sender, int32_t LagCount)>;
 // the timer itself, its owner, or other timers.
 class TDXTimer : public TComponent, private TApplication::TIdleClient {
 public:
+    // Makes a timer owned by AOwner: enabled, 1000 ms, active only. It is armed
+    // by Loaded (or SetEnabled(true)), not before, and only while an
+    // application exists.
     explicit TDXTimer(TComponent* AOwner);
     ~TDXTimer() override;
 
+    // True when the timer is meant to tick; true by default.
     bool GetEnabled() const { return FEnabled; }
     // Arms or disarms the timer; arming times the next tick from now.
     void SetEnabled(bool Value);
+    // The least time between ticks in milliseconds; 1000 by default. At 0 or
+    // below the timer ticks at every idle step.
     int32_t GetInterval() const { return FInterval; }
+    // Sets the interval: the next tick is due Value milliseconds after the
+    // previous one began.
     void SetInterval(int32_t Value) { FInterval = Value; }
+    // True when the timer is silent while the application is inactive; true by
+    // default.
     bool GetActiveOnly() const { return FActiveOnly; }
+    // Sets whether the timer is silent while the application is inactive.
     void SetActiveOnly(bool Value) { FActiveOnly = Value; }
 
+    // Fired at every tick; may be empty. See the class for what it may destroy.
     TDXTimerEvent OnTimer;
 
     // The millisecond clock the timer reads; SDL's by default.
     using TClock = std::function<uint32_t()>;
+    // Replaces the clock, which must not be empty, and times the next tick from
+    // its reading now.
     void SetClock(TClock Clock);
 
     void Loaded() override;

@@ -18,32 +18,53 @@ class TApplication;
 // Show; the controls on the form get their windows at the first show.
 class TForm : public TWinControl {
 public:
+    // Makes a form owned by AOwner (the application, as a rule); its window is
+    // not made yet.
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
 
+    // The window's title.
     const std::string& GetCaption() const { return FCaption; }
+    // Sets the title, on the window at once when it exists.
     void SetCaption(std::string Value);
     // Outer size as stored; the window system's frame decides the client
     // size, which is what SetClientWidth/SetClientHeight set directly.
     void SetClientWidth(int32_t Value) { SetBounds(GetLeft(), GetTop(), Value, GetHeight()); }
+    // Sets the client height as SetClientWidth sets the width.
     void SetClientHeight(int32_t Value) { SetBounds(GetLeft(), GetTop(), GetWidth(), Value); }
+    // True when the user may resize the window; true by default.
     bool GetSizeable() const { return FSizeable; }
+    // Sets whether the user may resize the window, on the window at once when it
+    // exists.
     void SetSizeable(bool Value);
+    // The form's colour as stored (0x00BBGGRR); clBtnFace by default.
     TColor GetColor() const { return FColor; }
+    // Stores the form's colour; see GetColor.
     void SetColor(TColor Value) { FColor = Value; }
 
+    // Fired by DoCreate once the form is built; may be empty.
     TNotifyEvent OnCreate;
+    // Fired by Show every time the window is shown, after the controls got their
+    // windows and were laid out; may be empty. It may destroy the form.
     TNotifyEvent OnShow;
 
     // Makes the window (hidden) if it does not exist yet. Raises an error
     // with SDL's reason when the window system cannot make one.
     void HandleNeeded();
+    // True once the window has been made (see HandleNeeded).
     bool WindowCreated() const { return FWindow != nullptr; }
     // The window's handle, or nullptr before HandleNeeded.
     TWindowHandle GetHandle() const { return FWindow; }
+    // The window system's number for the window, 0 before HandleNeeded; the
+    // message loop finds the form of an event by it.
     uint32_t GetWindowID() const { return FWindowID; }
 
+    // Makes the window if needed (raising HandleNeeded's error when it cannot),
+    // shows it, takes the size the window system gave it, gives the controls
+    // their windows and fires OnShow; the controls hear FirstShown after the
+    // first show.
     void Show();
+    // True once Show has shown the window, false again after Close hides it.
     bool GetVisible() const { return FVisible; }
     // A close request: the controls hear of it first, then the form hides;
     // closing the main form ends the application's loop (destroying it does
@@ -62,11 +83,14 @@ public:
     void WindowResized(int32_t ClientWidth, int32_t ClientHeight);
     // The window's contents must be shown again: the controls repaint.
     void WindowExposed();
+    // Records whether the window has the keyboard focus; see Focused.
     void WindowFocusChanged(bool Focused) { FFocused = Focused; }
     // A press or release, dispatched to the deepest control under the
     // pointer, or to the control a left press captured until its release.
     // Shift carries ssDouble for the second press of a double click.
     void WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y, TShiftState Shift);
+    // A move of the pointer, dispatched like a press (to the capturing control
+    // while a left press holds the capture).
     void WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift);
 
     // Ends a mouse capture that a left-button press started.
@@ -116,6 +140,7 @@ public:
         AddForm(Form);
         return Form;
     }
+    // The first form CreateForm made, or nullptr before that.
     TForm* GetMainForm() const { return FMainForm; }
 
     // Shows the main form and runs the loop until it closes or is destroyed.
@@ -133,28 +158,36 @@ public:
     // likes). A client that one handler removes or destroys is not called
     // afterwards; one added is called from the next idle step on.
     int32_t Idle();
+    // Asks the loop to end; Run returns after the pass under way.
     void Terminate() { FTerminated = true; }
+    // True once Terminate was called (closing the main form calls it).
     bool Terminated() const { return FTerminated; }
 
     // Active from Initialize on; inactive while none of the application's
     // windows has the keyboard focus after one of them lost it.
     bool GetActive() const { return FActive; }
+    // Sets the activity; when it changes, every idle client hears of it.
     void SetActive(bool Value);
 
     // The program's title: the file name the program was started by (a
     // symbolic link's own name, not its target's), without directory,
     // cut at its first dot, every character after the first in lower case.
     const std::string& GetTitle() const { return FTitle; }
+    // Sets the title; see GetTitle.
     void SetTitle(std::string Value) { FTitle = std::move(Value); }
 
     // Reports an error raised while an event, the create event or an idle
     // step was handled: releases the mouse capture and shows the message,
     // unless the error is marked Repeated (shown before, cause unchanged).
     void HandleException(const std::exception& E);
+    // Reports the error being handled (call it inside a catch block): as
+    // HandleException(E) does for a standard exception, as "Unknown error"
+    // for anything else.
     void HandleException();
     // Shows an error message: OnException when assigned, else a message
     // box with the error icon over the main window, else standard error.
     void ShowException(const std::exception& E);
+    // Takes over showing error messages when assigned; may be empty.
     TExceptionEvent OnException;
 
     // Idle-time clients, such as frame timers. The returned value is as for
@@ -162,12 +195,19 @@ public:
     class TIdleClient {
     public:
         virtual ~TIdleClient() = default;
+        // Runs the client's idle work; returns how long the loop may wait before
+        // the client needs idle time again, in milliseconds (-1: no limit).
         virtual int32_t ApplicationIdle() = 0;
+        // Tells the client that the application became active (true) or inactive.
         virtual void ApplicationActivated(bool Active) = 0;
     };
+    // Registers Client for idle steps; it is not owned and must be removed
+    // before it is destroyed.
     void AddIdleClient(TIdleClient* Client);
+    // Removes Client from the idle steps; a client not registered is ignored.
     void RemoveIdleClient(TIdleClient* Client);
 
+    // The form whose window has the window system's number WindowID, or nullptr.
     TForm* FindForm(uint32_t WindowID) const;
     // Tells every form that the drawing devices lost their surfaces.
     void NotifySurfacesLost();
@@ -188,6 +228,7 @@ private:
     bool FActive = false;
 };
 
+// The application that exists now, or nullptr when there is none.
 extern TApplication* Application;
 
 // Writes an error that ends the program to standard error as
