@@ -28,8 +28,8 @@ class EDirectDrawError : public Exception {
 };
 
 // A rectangle in pixels: Left and Top inclusive, Right and Bottom
-// exclusive, so Right - Left is the width. Empty when Right is not above
-// Left or Bottom is not below Top.
+// exclusive, so Right - Left is the width. A width or height of 0 makes
+// it empty, one below 0 inverted.
 struct TRect {
     // @var Top
     // The top edge, inclusive.

@@ -43,8 +43,8 @@ using TMouseSelect =
 
 // The values around a cell, for ChangeAround handlers.
 struct TArrayAround {
-    // The cell values as Cells[row][column], row and column 0 to 2: the cell
-    // itself at [1][1], its neighbours around it.
+    // Nine cell values, a 3 x 3 block with the cell itself at [1][1]. The
+    // component never fills it: the order of the others is the owner's.
     int32_t Cells[3][3] = {};
 };
 // Given a cell (LX, LY) and the values around it, returns the values to
