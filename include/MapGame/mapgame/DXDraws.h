@@ -27,9 +27,24 @@ class EDirectDrawError : public Exception {
     using Exception::Exception;
 };
 
+// A rectangle in pixels: Left and Top inclusive, Right and Bottom
+// exclusive, so Right - Left is the width. A width or height of 0 makes
+// it empty, one below 0 inverted.
 struct TRect {
+    // @var Top
+    // The top edge, inclusive.
+
+    // @var Right
+    // The right edge, exclusive.
+
+    // @var Bottom
+    // The bottom edge, exclusive.
+
+    // The left edge, inclusive.
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+    // Right - Left: the width in pixels, negative for an inverted rectangle.
     int32_t Width() const { return Right - Left; }
+    // Bottom - Top: the height in pixels, negative for an inverted rectangle.
     int32_t Height() const { return Bottom - Top; }
 };
 
@@ -38,10 +53,29 @@ struct TRect {
 // (swapping the pattern's x and y) is applied first, then the horizontal
 // and the vertical flip of the result.
 enum TPatternFlip { pfHorizontal, pfVertical, pfDiagonal, pfCount };
+// @var pfHorizontal
+// Mirrors the pattern left to right.
+
+// @var pfVertical
+// Mirrors the pattern top to bottom.
+
+// @var pfDiagonal
+// Swaps the pattern's x and y (a mirror about its top-left to
+// bottom-right diagonal).
+
+// @var pfCount
+// The number of flips; no flip itself.
+
+// A combination of TPatternFlip values; an empty set draws the pattern
+// as it is.
 using TPatternFlips = TSet<TPatternFlip, pfCount>;
 
 // The size of a text in pixels.
 struct TTextExtent {
+    // @var Height
+    // The height in pixels, 0 for an empty text.
+
+    // The width in pixels, 0 for an empty text.
     int32_t Width = 0, Height = 0;
 };
 
@@ -50,10 +84,15 @@ struct TTextExtent {
 class TDirectDrawSurface {
 public:
     struct TImpl;
+    // Made by TDXDraw (its drawing surface, MakePictureSurfaces) from the
+    // platform's data, which it takes over; programs do not make surfaces.
     explicit TDirectDrawSurface(std::unique_ptr<TImpl> Impl);
     ~TDirectDrawSurface();
 
+    // The surface's width in pixels: the control's width for a drawing
+    // surface, the picture's for a picture's surface.
     int32_t GetWidth() const;
+    // The surface's height in pixels, as GetWidth.
     int32_t GetHeight() const;
     // Fills the whole surface with a colour.
     void Fill(TColor Color);
@@ -91,36 +130,66 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// The options of a TDXDraw. Only doWaitVBlank changes what the control
+// does (Flip waits for the display's refresh); the others are kept as
+// stored data.
 enum TDXDrawOption {
+    // Shows the drawing full screen.
     doFullScreen,
+    // Leaves the window as it is when going full screen.
     doNoWindowChange,
+    // Allows the system's restart keys while drawing.
     doAllowReboot,
+    // Flip waits for the display's next refresh before it presents.
     doWaitVBlank,
+    // Allows a 256-colour palette mode.
     doAllowPalette256,
+    // Keeps the surfaces in system memory.
     doSystemMemory,
+    // Stretches the drawing surface over the control.
     doStretch,
+    // Centres the drawing surface in the control.
     doCenter,
+    // Presents by page flipping.
     doFlip,
+    // Makes a 3D device for the surface.
     do3D,
+    // Uses the newer drawing interface.
     doDirectX7Mode,
+    // Keeps a retained 3D scene.
     doRetainedMode,
+    // Asks for hardware acceleration.
     doHardware,
+    // Lets the user pick the display driver.
     doSelectDriver,
+    // Gives the 3D device a depth buffer.
     doZBuffer,
+    // Uses the RGB 3D renderer.
     doRGB,
+    // Uses the mono 3D renderer.
     doMono,
+    // Dithers 3D output.
     doDither,
+    // The number of options; no option itself.
     doOptionCount
 };
+// A combination of TDXDrawOption values.
 using TDXDrawOptions = TSet<TDXDrawOption, doOptionCount>;
 
 // Display settings that concern full-screen modes; kept as stored data.
 struct TDXDrawDisplay {
+    // Whether a full-screen mode keeps the desktop's colour depth.
     bool FixedBitCount = true;
+    // Whether a full-screen mode keeps the desktop's aspect ratio.
     bool FixedRatio = true;
+    // Whether a full-screen mode keeps the desktop's size in pixels.
     bool FixedSize = false;
 };
 
+// The drawing control: an off-screen drawing surface of the control's
+// size, drawn on between starts and stops of the drawing system and
+// presented in the control by Flip. Made with its owner (a form, or
+// nullptr), which frees it.
 class TDXDraw : public TControl {
 public:
     // Something that keeps surfaces made on this control (a picture list):
@@ -130,13 +199,20 @@ public:
     public:
         // Raises EDirectDrawError when the surfaces cannot be made.
         virtual void BuildSurfaces() = 0;
+        // Frees the surfaces made on the control; called when the drawing system
+        // stops or before it makes them anew. Raises nothing.
         virtual void FreeSurfaces() = 0;
+        // The control is being destroyed: forget it, never touch it again.
+        // Raises nothing.
         virtual void DXDrawDestroyed() = 0;
 
     protected:
         ~TSurfaceClient() = default;
     };
 
+    // A control that has not started drawing; AOwner (may be nullptr) owns
+    // and frees it. The drawing system starts on the form's first show
+    // unless AutoInitialize is off.
     explicit TDXDraw(TComponent* AOwner);
     ~TDXDraw() override;
 
@@ -148,6 +224,8 @@ public:
     void Initialize();
     // Stops the drawing system and frees its surfaces. Safe to repeat.
     void Finalize();
+    // True while the drawing system runs: from a successful Initialize to
+    // Finalize.
     bool GetInitialized() const { return FInitialized; }
 
     // The surface-ready test: true while the drawing system runs and both
@@ -170,18 +248,38 @@ public:
     // or starts again. Fetch it afresh for each frame; never keep it.
     TDirectDrawSurface* GetSurface() const { return FSurface.get(); }
 
+    // Whether the drawing system starts on the form's first show (true at
+    // first).
     bool GetAutoInitialize() const { return FAutoInitialize; }
+    // Sets it; see GetAutoInitialize. Takes effect at the first show only.
     void SetAutoInitialize(bool Value) { FAutoInitialize = Value; }
+    // Kept as stored data (true at first): the drawing surface always
+    // follows the control's size.
     bool GetAutoSize() const { return FAutoSize; }
+    // Stores it; see GetAutoSize.
     void SetAutoSize(bool Value) { FAutoSize = Value; }
+    // A surface width in pixels, kept as stored data (640 at first); the
+    // drawing surface's real width is the control's (GetSurface).
     int32_t GetSurfaceWidth() const { return FSurfaceWidth; }
+    // Stores it, unchecked; see GetSurfaceWidth.
     void SetSurfaceWidth(int32_t Value) { FSurfaceWidth = Value; }
+    // A surface height in pixels, kept as stored data (480 at first); the
+    // drawing surface's real height is the control's.
     int32_t GetSurfaceHeight() const { return FSurfaceHeight; }
+    // Stores it, unchecked; see GetSurfaceHeight.
     void SetSurfaceHeight(int32_t Value) { FSurfaceHeight = Value; }
+    // The options (doAllowReboot, doWaitVBlank, doCenter, doHardware and
+    // doSelectDriver at first); see TDXDrawOption.
     TDXDrawOptions GetOptions() const { return FOptions; }
+    // Stores them; the next Flip follows doWaitVBlank.
     void SetOptions(TDXDrawOptions Value) { FOptions = Value; }
+    // The full-screen display settings, owned by the control; read and
+    // changed in place.
     TDXDrawDisplay& Display() { return FDisplay; }
+    // The colour (0x00BBGGRR) shown around the drawing surface, where the
+    // control is not covered by it (clBtnFace at first).
     TColor GetColor() const { return FColor; }
+    // Sets it; seen from the next start or present on.
     void SetColor(TColor Value) { FColor = Value; }
     // The font of the drawing surface's text: a TrueType or OpenType file
     // and its size in pixels (1 to 1000). An empty FileName is the default
@@ -191,10 +289,20 @@ public:
     // font, keeping the font chosen before. Kept across stops and starts.
     void SetFont(const std::string& FileName, int32_t Size);
 
+    // Fired first once the drawing system has started (Initialize), the
+    // drawing surface ready. May be unset.
     TNotifyEvent OnInitializing;
+    // Fired by Initialize after OnInitializing. May be unset.
     TNotifyEvent OnInitialize;
+    // Fired by Initialize after OnInitialize, to set up what is drawn on the
+    // surface. May be unset.
     TNotifyEvent OnInitializeSurface;
+    // Fired by Initialize after OnInitializeSurface, and whenever lost
+    // surfaces have been restored (CanDraw): redraw what they held. May be
+    // unset.
     TNotifyEvent OnRestoreSurface;
+    // Fired by Finalize before the drawing system stops, its surfaces still
+    // usable. May be unset.
     TNotifyEvent OnFinalize;
 
     // Presents the current drawing surface (the base control's paint).
@@ -202,6 +310,8 @@ public:
 
     // Registers a client; attaching twice counts once.
     void AttachClient(TSurfaceClient* Client);
+    // Forgets a client; one that is not attached is ignored. The client's
+    // surfaces are left alone.
     void DetachClient(TSurfaceClient* Client);
     // One surface per item's picture, all on one shared sheet, so drawing
     // many of them stays one batch. Only while the drawing system runs.
@@ -211,6 +321,9 @@ public:
 
 protected:
     void Resize() override;
+    // Starts the drawing system on the form's first show (AutoInitialize),
+    // stops it when the form is asked to close, and notes lost surfaces for
+    // the next CanDraw.
     void FormNotification(TFormNotice Notice) override;
 
 private:
@@ -252,8 +365,11 @@ public:
     // "Picture size WxH is not valid" for a size below 1 (or too large to
     // hold), "Picture pixels are missing" for a null pointer.
     void LoadFromPixels(int32_t Width, int32_t Height, const uint32_t* Pixels);
+    // The width in pixels, 0 while empty.
     int32_t GetWidth() const { return FWidth; }
+    // The height in pixels, 0 while empty.
     int32_t GetHeight() const { return FHeight; }
+    // True until a picture has been loaded.
     bool Empty() const { return FPixels.empty(); }
     // The pixels as 0xAARRGGBB values, row by row (Width x Height of them).
     const std::vector<uint32_t>& GetPixels() const { return FPixels; }
@@ -275,16 +391,31 @@ private:
 // the gaps between patterns in the picture.
 class TPictureCollectionItem {
 public:
+    // An empty item of AOwner's list; made by TPictureCollection::Add.
     explicit TPictureCollectionItem(TDXImageList* AOwner) : FOwner(AOwner) {}
 
+    // The item's name, kept for the program; the list does not look at it.
     std::string Name;
+    // A pattern's width in pixels; 0 or below is the picture's width.
     int32_t PatternWidth = 0;
+    // A pattern's height in pixels; 0 or below is the picture's height.
     int32_t PatternHeight = 0;
+    // The gap in pixels between two patterns side by side; below 0 counts
+    // as 0.
     int32_t SkipWidth = 0;
+    // The gap in pixels between two rows of patterns; below 0 counts as 0.
     int32_t SkipHeight = 0;
+    // Kept as stored data; where the surface lives is the drawing system's
+    // choice.
     bool SystemMemory = false;
+    // Whether pixels of TransparentColor are left out when the item is drawn
+    // (a picture with alpha is blended by its alpha instead).
     bool Transparent = true;
+    // The colour (0x00BBGGRR) left out when Transparent is set.
     TColor TransparentColor = clBlack;
+    // The picture, owned by the item. A change reaches the item's surface
+    // when the surfaces are next built (the drawing system's start or a
+    // restore).
     TPicture Picture;
 
     // The number of patterns the picture holds.
@@ -310,13 +441,21 @@ private:
     std::unique_ptr<TDirectDrawSurface> FSurface;
 };
 
+// The items of a TDXImageList, in the order they were added; it owns
+// them. References to items stay valid while the list lives.
 class TPictureCollection {
 public:
+    // An empty collection of AOwner's list; made by the list itself.
     explicit TPictureCollection(TDXImageList* AOwner) : FOwner(AOwner) {}
+    // Appends an empty item and returns it. Its surface is made when the
+    // surfaces are next built (the drawing system's start or a restore, or
+    // TDXImageList::SetDXDraw).
     TPictureCollectionItem& Add();
+    // The number of items.
     int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
     // Raises EListError "List index out of bounds (%d)" outside 0 .. Count - 1.
     TPictureCollectionItem& GetItem(int32_t Index) const;
+    // The same as GetItem(Index), raising as it does.
     TPictureCollectionItem& operator[](int32_t Index) const { return GetItem(Index); }
 
 private:
@@ -331,11 +470,20 @@ private:
 // list share one sheet, so drawing many of them stays one batch.
 class TDXImageList : public TComponent, private TDXDraw::TSurfaceClient {
 public:
+    // An empty list drawn on no control yet; AOwner (may be nullptr) owns and
+    // frees it. Its destruction frees its surfaces and detaches it.
     explicit TDXImageList(TComponent* AOwner);
     ~TDXImageList() override;
 
+    // The control the pictures are drawn on (not owned), or nullptr. Set back
+    // to nullptr when that control is destroyed.
     TDXDraw* GetDXDraw() const { return FDXDraw; }
+    // Frees the surfaces made on the previous control and detaches from it,
+    // then attaches to Value (may be nullptr); when its drawing system runs,
+    // builds the surfaces at once, raising EDirectDrawError "Surface cannot
+    // be made" on failure.
     void SetDXDraw(TDXDraw* Value);
+    // The pictures, owned by the list.
     TPictureCollection& Items() { return FItems; }
 
 private:

@@ -33,15 +33,24 @@ namespace mapgame {
 // Fired for each visible cell by Paint: its pixel position, the loop's map
 // position (not folded: may lie outside a wrapping map) and the cell value.
 using TDrawItem = std::function<void(int32_t X, int32_t Y, int32_t LX, int32_t LY, int32_t Item)>;
+// Asked of the owner to fill the map; the component never fires it, the
+// owner calls it when it wants the map made.
 using TMakeMap = std::function<void()>;
+// Fired by a mouse press with the button, the client-area pixel (X, Y) and
+// the map cell (LX, LY) it names; see DoMouseSelect and MouseDown.
 using TMouseSelect =
     std::function<void(TMouseButton Button, int32_t X, int32_t Y, int32_t LX, int32_t LY)>;
 
 // The values around a cell, for ChangeAround handlers.
 struct TArrayAround {
+    // Nine cell values, a 3 x 3 block with the cell itself at [1][1]. The
+    // component never fills it: the order of the others is the owner's.
     int32_t Cells[3][3] = {};
 };
+// Given a cell (LX, LY) and the values around it, returns the values to
+// store around it. The component never fires it.
 using TChangeAround = std::function<TArrayAround(int32_t LX, int32_t LY, TArrayAround Around)>;
+// A file's path, as the program names it (UTF-8).
 using TFileName = std::string;
 class TFileStream;
 // A map file that cannot be saved or loaded: the message names the file and
@@ -49,25 +58,48 @@ class TFileStream;
 class EMapFileError : public Exception {
     using Exception::Exception;
 };
+// Asked to read a map from FileName through Stream (not owned), by LoadMap.
 using TLoadFromFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
+// Asked to write a map to FileName through Stream (not owned), by SaveMap.
 using TSaveToFile = std::function<void(const TFileName& FileName, TFileStream* Stream)>;
 
 // Raised by the exact view for a cell size (ItemWidth, ItemHeight) below 1
 // pixel: it measures the map in pixels and cannot.
 class EItemSizeError : public EIntError {
 public:
+    // Name is the property ("ItemWidth", "ItemHeight"), Value the size it
+    // holds; the message reads "Name is Value: the exact view needs cells at
+    // least 1 pixel in size".
     EItemSizeError(const char* Name, int32_t Value);
 };
 
 // The first and last column and row one paint pass reports.
 struct TVisibleRange {
+    // @var X2
+    // The last column reported (below X1: none).
+
+    // @var Y1
+    // The first row reported.
+
+    // @var Y2
+    // The last row reported (below Y1: none).
+
+    // The first column reported.
     int32_t X1 = 0, X2 = -1, Y1 = 0, Y2 = -1;
 };
 
+// The map control: a TDXDraw that holds the cells and the scroll position
+// and paints the visible cells through DrawItem. Made with its owner (a
+// form or nullptr for a plain model); the owner frees it.
 class TMapGame : public TDXDraw {
 public:
+    // The largest map width and height in cells: sizes are clamped to the
+    // range 1 .. MaxMapSize.
     static constexpr int32_t MaxMapSize = 1000;
 
+    // A 40 x 40 map of zeros, cells 32 x 32 pixels, bounded, default view at
+    // offset (0, 0), file mask "MAP0", 128 x 96 pixels. AOwner (may be
+    // nullptr) owns and frees the control.
     explicit TMapGame(TComponent* AOwner);
     ~TMapGame() override;
 
@@ -78,23 +110,33 @@ public:
     // Neither accessor repaints.
     void SetItem(int32_t LX, int32_t LY, int32_t Value);
 
+    // The map's width in cells, 1 to 1000 (40 at first).
     int32_t GetMapWidth() const { return FMapWidth; }
     // A value other than the current one (compared before clamping to
     // 1 .. 1000) replaces the store with an all-zero one and repaints.
     void SetMapWidth(int32_t Value);
+    // The map's height in cells, 1 to 1000 (40 at first).
     int32_t GetMapHeight() const { return FMapHeight; }
+    // Sets the height as SetMapWidth sets the width: a new value clears the
+    // map and repaints.
     void SetMapHeight(int32_t Value);
     // Cell size in pixels, stored as given; then repaints. Painting,
     // scrolling and mouse selection divide by it: 0 makes them raise
     // errors, so owners keep it positive.
     int32_t GetItemWidth() const { return FItemWidth; }
+    // Sets the cell width in pixels; see GetItemWidth.
     void SetItemWidth(int32_t Value);
+    // The cell height in pixels, as stored (32 at first).
     int32_t GetItemHeight() const { return FItemHeight; }
+    // Sets the cell height in pixels, stored as given; then repaints.
     void SetItemHeight(int32_t Value);
     // Whether the map wraps around; stored, then repaints. The offsets are
     // left as they are until next set.
     bool GetRecicled() const { return FRecicled; }
+    // Sets the wrapping; see GetRecicled.
     void SetRecicled(bool Value);
+    // The map files' name mask, at most 4 characters ("MAP0" at first). Kept
+    // for owners; the component does not read it.
     const std::string& GetFileMask() const { return FFileMask; }
     // At most 4 characters are kept.
     void SetFileMask(const std::string& Value) { FFileMask = Value.substr(0, 4); }
@@ -103,6 +145,7 @@ public:
     // divided by the cell size, rounded down (EItemSizeError for a cell
     // size below 1).
     int32_t GetOffsetX() const;
+    // The scroll position in rows; see GetOffsetX.
     int32_t GetOffsetY() const;
     // Default view: folds the value into the map (wrapping) or clamps it so
     // that the view stays on the map (bounded: 0 .. MapWidth - W, tested in
@@ -110,6 +153,8 @@ public:
     // Exact view: sets the pixel position to Value * ItemWidth (ItemHeight),
     // then as SetScrollPixelX (SetScrollPixelY).
     void SetOffsetX(int32_t Value);
+    // Sets the row offset as SetOffsetX sets the column one, by MapHeight and
+    // ItemHeight.
     void SetOffsetY(int32_t Value);
 
     // The exact view; off by default. Switching it on sets the pixel
@@ -118,6 +163,7 @@ public:
     // default view would. Either way the map repaints. A switch raises
     // EItemSizeError, changing nothing, for a cell size below 1.
     bool GetExactView() const { return FExactView; }
+    // Switches the exact view on or off; see GetExactView.
     void SetExactView(bool Value);
 
     // The scroll position in pixels: the map pixel at the client area's
@@ -137,14 +183,18 @@ public:
     // call SetOffsetX (SetOffsetY) with the value divided by the cell size,
     // rounded down (EItemSizeError for a cell size below 1).
     int64_t GetScrollPixelX() const;
+    // The scroll position in pixels down the map; see GetScrollPixelX.
     int64_t GetScrollPixelY() const;
+    // Sets the position in pixels across the map; see GetScrollPixelX.
     void SetScrollPixelX(int64_t Value);
+    // Sets the position in pixels down the map; see GetScrollPixelX.
     void SetScrollPixelY(int64_t Value);
 
     // The view size in cells: client size over cell size, rounded to the
     // nearest integer, exact halves to even. Raises EZeroDivide or
     // EInvalidOp for a cell size of 0.
     int32_t ViewWidth() const;
+    // The view height in rows, as ViewWidth by ClientHeight and ItemHeight.
     int32_t ViewHeight() const;
     // The columns and rows a paint pass reports now, as the LX and LY that
     // DrawItem receives (X2 < X1, or Y2 < Y1: none).
@@ -211,9 +261,16 @@ public:
     // instead of within it; a handler that destroys the map ends the pass.
     void Paint() override;
 
+    // Draws one visible cell; fired by Paint after DrawItemBefore. Unset:
+    // nothing is drawn.
     TDrawItem DrawItem;
+    // Fired by Paint for each visible cell just before DrawItem, with the
+    // same arguments (a background layer, say). May be unset.
     TDrawItem DrawItemBefore;
+    // Fills the map; kept for owners, the component never fires it.
     TMakeMap MakeMap;
+    // Receives the cell a mouse press names (see DoMouseSelect and MouseDown).
+    // May be unset.
     TMouseSelect MouseSelect;
     TChangeAround ChangeAround; // kept for owners; the component never fires it
     // Fired by LoadMap and SaveMap with the file open, for an owner that
@@ -265,6 +322,7 @@ public:
     //         }
     //     };
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+    // A release does nothing: OnMouseUp never fires on the map.
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
 protected:
