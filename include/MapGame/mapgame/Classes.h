@@ -120,17 +120,20 @@ class EStreamError : public Exception {
 class EFOpenError : public EStreamError {
     using EStreamError::EStreamError;
 };
+// A read that got fewer bytes than asked for ("Stream read error").
 class EReadError : public EStreamError {
 public:
     EReadError() : EStreamError("Stream read error") {}
     using EStreamError::EStreamError;
 };
+// A write that put fewer bytes than asked for ("Stream write error").
 class EWriteError : public EStreamError {
 public:
     EWriteError() : EStreamError("Stream write error") {}
     using EStreamError::EStreamError;
 };
 
+// What a seek's offset counts from: the start, the position, the end.
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 // A sequence of bytes with a position. Counts, positions and sizes are in
@@ -146,6 +149,9 @@ public:
     // many; returns how many were moved (0 at the end of the stream or for
     // Count <= 0), or -1 on a failure of the system (errno tells which).
     virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+    // Moves up to Count bytes from Buffer to the position on and advances
+    // it by as many; returns how many were moved, or -1 on a failure of the
+    // system (errno tells which).
     virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
     // Sets the position relative to the start, the position or the end and
     // returns the new position; raises EStreamError where it cannot.
@@ -155,29 +161,36 @@ public:
 
     // Exactly Count bytes, or EReadError / EWriteError.
     void ReadBuffer(void* Buffer, int64_t Count);
+    // Writes exactly Count bytes, or raises EWriteError.
     void WriteBuffer(const void* Buffer, int64_t Count);
 
+    // The position, in bytes from the start.
     int64_t GetPosition() { return Seek(0, soCurrent); }
+    // Moves the position to Value bytes from the start.
     void SetPosition(int64_t Value) { Seek(Value, soBeginning); }
+    // The stream's length in bytes; the position is left as it was.
     int64_t GetSize();
 };
 
 // TFileStream's modes: create (a new, empty file, replacing any), or open
 // an existing file to read, to write or both.
 constexpr uint16_t fmCreate = 0xFF00;
-constexpr uint16_t fmOpenRead = 0x0000;
-constexpr uint16_t fmOpenWrite = 0x0001;
-constexpr uint16_t fmOpenReadWrite = 0x0002;
+constexpr uint16_t fmOpenRead = 0x0000;      // an existing file, to read
+constexpr uint16_t fmOpenWrite = 0x0001;     // an existing file, to write
+constexpr uint16_t fmOpenReadWrite = 0x0002; // an existing file, to read and write
 
 // A stream on a file, open from construction to destruction. Opening raises
 // EFOpenError ("Cannot open file \"name\". reason", or "Cannot create
 // file ..." in fmCreate mode). A file created is readable and writable.
 class TFileStream : public TStream {
 public:
+    // Opens FileName (UTF-8) in Mode (fmCreate, fmOpenRead, fmOpenWrite,
+    // fmOpenReadWrite); raises EFOpenError when it cannot.
     TFileStream(const std::string& FileName, uint16_t Mode);
     ~TFileStream() override;
 
     int64_t Read(void* Buffer, int64_t Count) override;
+    // See TStream::Write.
     int64_t Write(const void* Buffer, int64_t Count) override;
     int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
     void SetSize(int64_t Size) override;
@@ -186,6 +199,7 @@ public:
     // the storage device; raises EWriteError naming the file and the
     // system's reason otherwise.
     void Flush();
+    // The name the stream was opened with.
     const std::string& GetFileName() const { return FFileName; }
 
 private:

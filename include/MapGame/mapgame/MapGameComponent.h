@@ -276,6 +276,7 @@ public:
     // Fired by LoadMap and SaveMap with the file open, for an owner that
     // keeps maps in a format of its own (see there).
     TLoadFromFile LoadFromFile;
+    // See LoadFromFile.
     TSaveToFile SaveToFile;
 
     // The map in a file, in the component's own format unless the owner

@@ -30,11 +30,11 @@ class ETiledError : public Exception {
 };
 
 // The four flag bits Tiled keeps in the top of a cell's global tile ID.
-constexpr uint32_t TiledFlippedHorizontally = 0x80000000u;
-constexpr uint32_t TiledFlippedVertically = 0x40000000u;
-constexpr uint32_t TiledFlippedDiagonally = 0x20000000u;
-constexpr uint32_t TiledRotatedHexagonal120 = 0x10000000u;
-constexpr uint32_t TiledFlagBits = 0xF0000000u;
+constexpr uint32_t TiledFlippedHorizontally = 0x80000000u; // mirrored left to right
+constexpr uint32_t TiledFlippedVertically = 0x40000000u; // mirrored top to bottom
+constexpr uint32_t TiledFlippedDiagonally = 0x20000000u; // x and y swapped, before the other two
+constexpr uint32_t TiledRotatedHexagonal120 = 0x10000000u; // hexagonal maps only
+constexpr uint32_t TiledFlagBits = 0xF0000000u; // all four
 // The global tile ID of a cell without its flags (0: no tile).
 constexpr uint32_t TiledGid(uint32_t Cell) {
     return Cell & ~TiledFlagBits;
@@ -45,10 +45,11 @@ constexpr uint32_t TiledGid(uint32_t Cell) {
 // written. A class property's members follow it as properties of their
 // own named "Name.Member" (Type "class" on the class itself, Value empty).
 struct TTiledProperty {
-    std::string Name;
+    std::string Name; // as written; "Name.Member" for a class member
     std::string Type; // "string", "int", "float", "bool", "color", "file", "object", "class"
-    std::string Value;
+    std::string Value; // its text, as described above
 };
+// The properties of a map, tileset or layer, in document order.
 using TTiledProperties = std::vector<TTiledProperty>;
 
 // The value of the named property, or Default when there is none.
@@ -58,31 +59,32 @@ std::string TiledProperty(const TTiledProperties& Properties, const std::string&
 // One frame of a tile's animation: the local tile ID in its tileset and
 // how long it shows, in milliseconds.
 struct TTiledFrame {
-    uint32_t TileId = 0;
-    uint32_t Duration = 0;
+    uint32_t TileId = 0;   // the tile shown, its ID within the tileset
+    uint32_t Duration = 0; // milliseconds
 };
 
 // The animation of one tile of a tileset (local tile ID).
 struct TTiledAnimation {
-    uint32_t TileId = 0;
-    std::vector<TTiledFrame> Frames;
+    uint32_t TileId = 0;             // the animated tile, its ID within the tileset
+    std::vector<TTiledFrame> Frames; // in the order they show, then round again
 };
 
+// A tileset as the map uses it, embedded or read from its external file.
 struct TTiledTileset {
     uint32_t FirstGid = 0; // the global ID of its tile 0 in this map
     std::string Source;    // the external file (.tsx, .tsj) it came from; empty if embedded
-    std::string Name;
+    std::string Name;       // as written
     int32_t TileWidth = 0;  // pixels
     int32_t TileHeight = 0; // pixels
     int32_t Spacing = 0;    // pixels between tiles in the image
     int32_t Margin = 0;     // pixels around the tiles in the image
-    int32_t Columns = 0;
-    int32_t TileCount = 0;
+    int32_t Columns = 0;   // tiles in a row of the image
+    int32_t TileCount = 0; // tiles in all
     std::string Image; // the picture of its tiles; empty for a collection of images
-    int32_t ImageWidth = 0;
-    int32_t ImageHeight = 0;
+    int32_t ImageWidth = 0;  // pixels, as the file states (0: not stated)
+    int32_t ImageHeight = 0; // pixels, as the file states (0: not stated)
     std::vector<TTiledAnimation> Animations; // in document order
-    TTiledProperties Properties;
+    TTiledProperties Properties;             // the tileset's own
 };
 
 // One tile layer. Cells holds Width x Height global tile IDs row by row,
@@ -96,35 +98,36 @@ struct TTiledTileset {
 // groups is hidden; Opacity and the parallax factors are multiplied and
 // the offsets added through its groups, as Tiled draws it.
 struct TTiledLayer {
-    std::string Name;
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int32_t X = 0;
-    int32_t Y = 0;
-    std::vector<uint32_t> Cells;
-    bool Visible = true;
-    double Opacity = 1.0;
-    double OffsetX = 0.0; // pixels
-    double OffsetY = 0.0;
-    double ParallaxX = 1.0;
-    double ParallaxY = 1.0;
-    TTiledProperties Properties;
+    std::string Name;            // with its groups' names, see above
+    int32_t Width = 0;           // cells
+    int32_t Height = 0;          // cells
+    int32_t X = 0;               // the column of its top-left cell in the map
+    int32_t Y = 0;               // the row of its top-left cell in the map
+    std::vector<uint32_t> Cells; // Width x Height global tile IDs with flags, row by row
+    bool Visible = true;         // false when it or one of its groups is hidden
+    double Opacity = 1.0;        // 0 (clear) to 1 (opaque), through its groups
+    double OffsetX = 0.0;        // pixels, through its groups
+    double OffsetY = 0.0;        // pixels, through its groups
+    double ParallaxX = 1.0;      // scrolling factor across, through its groups
+    double ParallaxY = 1.0;      // scrolling factor down, through its groups
+    TTiledProperties Properties; // the layer's own
 
     // The cell at column LX, row LY of the layer (0 outside it).
     uint32_t Cell(int32_t LX, int32_t LY) const;
 };
 
+// A map read by LoadTiledMap.
 struct TTiledMap {
-    std::string FileName;
-    std::string Orientation = "orthogonal";
-    std::string RenderOrder = "right-down";
+    std::string FileName;                   // the file it was read from
+    std::string Orientation = "orthogonal"; // as written; other kinds are read as stored
+    std::string RenderOrder = "right-down"; // as written
     int32_t Width = 0; // cells (of a finite map; infinite maps as stored)
-    int32_t Height = 0;
-    int32_t TileWidth = 0; // pixels
-    int32_t TileHeight = 0;
-    bool Infinite = false;
+    int32_t Height = 0;     // cells, as Width
+    int32_t TileWidth = 0;  // pixels
+    int32_t TileHeight = 0; // pixels
+    bool Infinite = false;  // its layers came in chunks
     std::string BackgroundColor; // as written ("#RRGGBB", "#AARRGGBB") or empty
-    TTiledProperties Properties;
+    TTiledProperties Properties; // the map's own
     std::vector<TTiledTileset> Tilesets; // by FirstGid, as in the file
     std::vector<TTiledLayer> Layers;     // the tile layers, bottom to top
 
