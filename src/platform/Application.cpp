@@ -72,9 +72,18 @@ int RunProgram(TApplication& App, const std::function<void()>& MakeMainForm) {
     return 0;
 }
 
-void TApplication::AddForm(TForm* Form) {
+bool TApplication::ClaimMainForm() {
+    if (FMainForm || FMainClaimed) return false;
+    FMainClaimed = true;
+    return true;
+}
+
+void TApplication::AddForm(TForm* Form, bool Main) {
     FForms.push_back(Form);
-    if (!FMainForm) FMainForm = Form;
+    if (Main) {
+        FMainForm = Form;
+        FMainClaimed = false;
+    }
     try {
         Form->DoCreate();
     } catch (...) {

@@ -364,6 +364,36 @@ TEST(FurtherForms, RunInTheSameLoopAndOnlyTheMainFormEndsIt) {
     EXPECT_TRUE(Rig.Reports.empty());
 }
 
+// A main form that makes a further form in its constructor stays the main
+// form.
+class TToolForm : public TForm {
+public:
+    using TForm::TForm;
+};
+class TMainWithTools : public TForm {
+public:
+    explicit TMainWithTools(TComponent* AOwner) : TForm(AOwner) {
+        Tools = Application->CreateForm<TToolForm>();
+    }
+    TToolForm* Tools;
+};
+
+TEST(FurtherForms, OneMadeByTheMainFormsConstructorIsNotTheMainForm) {
+    TApplication App;
+    App.Initialize();
+    auto* Main = App.CreateForm<TMainWithTools>();
+    EXPECT_EQ(App.GetMainForm(), Main);
+    auto* Later = App.CreateForm<TToolForm>();
+    EXPECT_EQ(App.GetMainForm(), Main);
+    delete Main->Tools;
+    delete Later;
+    EXPECT_EQ(App.GetMainForm(), Main);
+    EXPECT_FALSE(App.Terminated());
+    delete Main;
+    EXPECT_EQ(App.GetMainForm(), nullptr);
+    EXPECT_TRUE(App.Terminated());
+}
+
 class TArgumentsForm : public TForm {
 public:
     explicit TArgumentsForm(TComponent* AOwner) : TForm(AOwner) {

@@ -165,8 +165,17 @@ public:
     // earlier by delete. Only closing (or destroying) the main form ends the
     // loop. Errors raised by T's constructor reach the caller.
     template <typename T> T* CreateForm() {
-        T* Form = new T(this);
-        AddForm(Form);
+        // The first form asked for is the main form, even when its
+        // constructor makes further forms before it is done.
+        const bool Main = ClaimMainForm();
+        T* Form = nullptr;
+        try {
+            Form = new T(this);
+        } catch (...) {
+            if (Main) FMainClaimed = false;
+            throw;
+        }
+        AddForm(Form, Main);
         return Form;
     }
     TForm* GetMainForm() const { return FMainForm; }
@@ -261,7 +270,10 @@ public:
 
 private:
     friend class TForm;
-    void AddForm(TForm* Form);
+    // True when no main form exists or is being made: the form about to be
+    // made is the main form.
+    bool ClaimMainForm();
+    void AddForm(TForm* Form, bool Main);
     void RemoveForm(TForm* Form);
     bool IdleClientRegistered(const TIdleClient* Client) const;
     // Where an error came from, for its streak: the idle client running, or
@@ -290,6 +302,7 @@ private:
     bool FTerminated = false;
     bool FActive = false;
     bool FReportStreaksOnce = false;
+    bool FMainClaimed = false; // the main form is being made
 };
 
 extern TApplication* Application;
