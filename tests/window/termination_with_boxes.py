@@ -2,7 +2,8 @@
 (tests/window/RaiseProbe.cpp) in a real window: error boxes come and are
 dismissed; the same error is shown once per streak, not box after box; and
 SIGTERM or SIGINT ends the program within a second, with status 0, whether
-a box is up or more are pending, whatever error comes."""
+a box is up or the next one is on its way as one is dismissed, whatever
+error comes."""
 
 import signal
 import time
@@ -38,9 +39,9 @@ def ends_within_a_second(session):
                if o and not o.startswith("detect_leaks=")]
     session.env["ASAN_OPTIONS"] = ":".join(options + ["detect_leaks=0"])
     for number, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT")):
-        for mode in ("same", "changing"):
+        for mode in ("same", "changing", "pending"):
             what = "%s, %s error" % (name, mode)
-            program = session.start([session.program, mode])
+            program = session.start([session.program, "same" if mode == "same" else "changing"])
             first = wl.wait_for(lambda: box(session, program), 20, "the first box (%s)" % what,
                                 0.1)
             dismiss(session, program, first)
@@ -61,18 +62,22 @@ def ends_within_a_second(session):
                 wl.check(shown <= 3, "the same error was shown %d times (%s)" % (shown, what))
             else:
                 # A box after every dismissal; the signal comes while one is
-                # up.
+                # up, or (pending) as one is dismissed, with the next one on
+                # its way.
                 for _ in range(2):
                     up = wl.wait_for(lambda: box(session, program), 10, "another box", 0.05)
                     dismiss(session, program, up)
-                wl.wait_for(lambda: box(session, program), 10, "a box to be up", 0.05)
+                up = wl.wait_for(lambda: box(session, program), 10, "a box to be up", 0.05)
+                if mode == "pending":
+                    session.xdotool("key", "--window", up, "Return")
             started = time.monotonic()
             program.proc.send_signal(number)
             status = program.wait_exit(10)
             took = time.monotonic() - started
             wl.check(status == 0, "%s: status %d, not 0\n%s" % (what, status, program.stderr_text()))
             print("%s: %s, ended %.2f s after the signal"
-                  % (what, "%d box(es) shown" % shown if mode == "same" else "a box up",
+                  % (what, "%d box(es) shown" % shown if mode == "same" else
+                     "a box up" if mode == "changing" else "a box dismissed, the next pending",
                      took), flush=True)
             wl.check(took <= 1.0, "%s: the program took %.2f s to end, not at most 1 s"
                      % (what, took))
