@@ -72,6 +72,11 @@ void TControl::Repaint() {
     Paint();
 }
 
+void TControl::Invalidate() {
+    if (!FHandleAllocated) return;
+    if (TWinControl* Form = FormContainer()) Form->ControlInvalidated(this);
+}
+
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
 }
@@ -82,6 +87,12 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_
 
 void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
     if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+bool TControl::MouseWheel(TShiftState Shift, int32_t Steps, int32_t X, int32_t Y) {
+    if (!OnMouseWheel) return false;
+    OnMouseWheel(this, Shift, Steps, X, Y);
+    return true;
 }
 
 void TControl::SetHandleAllocated(bool Value) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <typeinfo>
 #include <vector>
 
 namespace mapgame {
@@ -49,9 +50,40 @@ void TApplication::Initialize() {
     FActive = true;
 }
 
-void TApplication::AddForm(TForm* Form) {
+void TApplication::SetArguments(int ArgC, const char* const* ArgV) {
+    FArguments.clear();
+    if (!ArgV) return;
+    for (int I = 0; I < ArgC; ++I)
+        FArguments.emplace_back(ArgV[I] ? ArgV[I] : "");
+}
+
+int RunProgram(TApplication& App, const std::function<void()>& MakeMainForm) {
+    try {
+        App.Initialize();
+        MakeMainForm();
+        App.Run();
+    } catch (const std::exception& E) {
+        ReportFatalError(App, E);
+        return 1;
+    } catch (...) {
+        ReportFatalError(App, Exception("Unknown error"));
+        return 1;
+    }
+    return 0;
+}
+
+bool TApplication::ClaimMainForm() {
+    if (FMainForm || FMainClaimed) return false;
+    FMainClaimed = true;
+    return true;
+}
+
+void TApplication::AddForm(TForm* Form, bool Main) {
     FForms.push_back(Form);
-    if (!FMainForm) FMainForm = Form;
+    if (Main) {
+        FMainForm = Form;
+        FMainClaimed = false;
+    }
     try {
         Form->DoCreate();
     } catch (...) {
@@ -92,9 +124,14 @@ void WaitForEvent(int32_t Wait) {
 
 void TApplication::Run() {
     if (!FMainForm) return;
+    TForm* Main = FMainForm;
+    TDestroyWatch MainWatch(Main);
     try {
-        FMainForm->Show();
+        Main->Show();
     } catch (...) {
+        // A main form without its window cannot run: nothing would ever
+        // end the loop.
+        if (!MainWatch.Destroyed() && !Main->WindowCreated()) throw;
         HandleException();
     }
     // The system's loop runs one pass after another: the waiting events,
@@ -104,6 +141,10 @@ void TApplication::Run() {
         os::TLoopPass Pass;
         bool Idled = false;
         while (!Idled && !FTerminated) {
+            if (os::TerminationRequested()) {
+                EndOnTerminationRequest();
+                break;
+            }
             try {
                 if (!ProcessMessage()) {
                     Idled = true;
@@ -119,7 +160,24 @@ void TApplication::Run() {
     });
 }
 
+void TApplication::EndOnTerminationRequest() {
+    // As the quit event would; no box comes now, and the loop ends even
+    // when closing raises.
+    if (FMainForm && !FTerminated) {
+        try {
+            FMainForm->Close();
+        } catch (...) {
+            HandleException();
+        }
+    }
+    Terminate();
+}
+
 void TApplication::HandleMessage() {
+    if (os::TerminationRequested()) {
+        EndOnTerminationRequest();
+        return;
+    }
     try {
         if (ProcessMessage()) return;
         int32_t Wait = Idle();
@@ -134,7 +192,10 @@ bool TApplication::ProcessMessage() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event Event;
     if (!SDL_PollEvent(&Event)) return false;
+    FSource = {nullptr, EventKind(Event), EventWindowID(Event)};
     DispatchEvent(*this, Event);
+    EndStreak(FSource);
+    FSource = {};
     return true;
 }
 
@@ -155,7 +216,10 @@ int32_t TApplication::Idle() {
     int32_t Wait = -1;
     for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients)) {
         if (!IdleClientRegistered(Client)) continue; // removed by an earlier one
+        FSource = {Client, 0, 0};
         int32_t W = Client->ApplicationIdle();
+        if (W == 0) EndStreak(FSource);
+        FSource = {};
         if (W >= 0 && (Wait < 0 || W < Wait)) Wait = W;
     }
     return Wait;
@@ -173,6 +237,7 @@ void TApplication::AddIdleClient(TIdleClient* Client) {
 }
 
 void TApplication::RemoveIdleClient(TIdleClient* Client) {
+    EndStreak({Client, 0, 0});
     FIdleClients.erase(std::remove(FIdleClients.begin(), FIdleClients.end(), Client),
                        FIdleClients.end());
 }
@@ -180,9 +245,28 @@ void TApplication::RemoveIdleClient(TIdleClient* Client) {
 void TApplication::HandleException(const std::exception& E) {
     for (TForm* F : FForms)
         F->ReleaseCapture();
+    const TErrorSource Source = FSource;
+    FSource = {};
     // The user has seen this one already and its cause is still there.
     if (auto* Error = dynamic_cast<const Exception*>(&E); Error && Error->Repeated()) return;
+    if (FReportStreaksOnce && !(Source == TErrorSource{})) {
+        std::string Error = std::string(typeid(E).name()) + '\n' + E.what();
+        auto It = std::find_if(FStreaks.begin(), FStreaks.end(),
+                               [&Source](const TStreak& S) { return S.Source == Source; });
+        if (It == FStreaks.end()) {
+            FStreaks.push_back({Source, std::move(Error)});
+        } else {
+            if (It->Error == Error) return; // raised again by the same source
+            It->Error = std::move(Error);
+        }
+    }
     ShowException(E);
+}
+
+void TApplication::EndStreak(const TErrorSource& Source) {
+    FStreaks.erase(std::remove_if(FStreaks.begin(), FStreaks.end(),
+                                  [&Source](const TStreak& S) { return S.Source == Source; }),
+                   FStreaks.end());
 }
 
 void TApplication::HandleException() {

@@ -6,8 +6,11 @@
 
 namespace mapgame {
 
-TDXTimer::TDXTimer(TComponent* AOwner)
-    : TComponent(AOwner), FClock([] { return SDL_GetTicks(); }) {}
+TDXTimer::TDXTimer(TComponent* AOwner) : TComponent(AOwner), FClock([] { return SDL_GetTicks(); }) {
+    // Enabled from the start, so ticking from the start: what Enabled reads
+    // is what the timer does.
+    Arm();
+}
 
 TDXTimer::~TDXTimer() {
     Disarm();

@@ -4,6 +4,7 @@
 #include <mapgame/SysUtils.h>
 
 #include "RenderDevice.h"
+#include "SdlEvents.h"
 #include "Video.h"
 #include "os/Os.h"
 
@@ -138,11 +139,41 @@ void TForm::WindowExposed() {
 }
 
 void TForm::ControlRemoved(TControl* Control) {
+    // Queued repaints of the control and of those on it are dropped.
+    std::erase_if(FInvalid, [Control](TControl* Queued) {
+        for (TControl* C = Queued; C; C = C->GetParent())
+            if (C == Control) return true;
+        return false;
+    });
     for (TControl* C = FCaptureControl; C; C = C->GetParent())
         if (C == Control) {
             ReleaseCapture();
             return;
         }
+}
+
+void TForm::ControlInvalidated(TControl* Control) {
+    if (std::find(FInvalid.begin(), FInvalid.end(), Control) == FInvalid.end())
+        FInvalid.push_back(Control);
+    // Where the queue refuses the event, the next request tries again.
+    if (!FRepaintPosted && FWindow) FRepaintPosted = PostRepaint(FWindowID);
+}
+
+void TForm::WindowRepaintQueued() {
+    FRepaintPosted = false;
+    TDestroyWatch Watch(this);
+    while (!FInvalid.empty()) {
+        TControl* Control = FInvalid.front();
+        FInvalid.erase(FInvalid.begin());
+        try {
+            Control->Repaint();
+        } catch (...) {
+            if (!Watch.Destroyed() && !FInvalid.empty() && !FRepaintPosted && FWindow)
+                FRepaintPosted = PostRepaint(FWindowID);
+            throw;
+        }
+        if (Watch.Destroyed()) return;
+    }
 }
 
 namespace {
@@ -170,21 +201,24 @@ int32_t Narrow32(int64_t V) {
 
 } // namespace
 
+TControl* TForm::PointerTarget(int32_t X, int32_t Y) {
+    if (FCaptureControl) return FCaptureControl;
+    TControl* Target = this;
+    // The deepest control under the pointer.
+    for (TWinControl* Container = this; Container;) {
+        int64_t OX, OY;
+        FormOrigin(Container, OX, OY);
+        TControl* Hit = Container->ControlAtPos(Narrow32(X - OX), Narrow32(Y - OY));
+        if (!Hit) break;
+        Target = Hit;
+        Container = dynamic_cast<TWinControl*>(Hit);
+    }
+    return Target;
+}
+
 void TForm::WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y,
                               TShiftState Shift) {
-    TControl* Target = FCaptureControl;
-    if (!Target) {
-        Target = this;
-        // The deepest control under the pointer.
-        for (TWinControl* Container = this; Container;) {
-            int64_t OX, OY;
-            FormOrigin(Container, OX, OY);
-            TControl* Hit = Container->ControlAtPos(Narrow32(X - OX), Narrow32(Y - OY));
-            if (!Hit) break;
-            Target = Hit;
-            Container = dynamic_cast<TWinControl*>(Hit);
-        }
-    }
+    TControl* Target = PointerTarget(X, Y);
     int64_t OX, OY;
     FormOrigin(Target, OX, OY);
     int32_t CX = Narrow16(X - OX), CY = Narrow16(Y - OY);
@@ -201,12 +235,33 @@ void TForm::WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t
 }
 
 void TForm::WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift) {
-    TControl* Target = FCaptureControl;
-    if (!Target) Target = ControlAtPos(X, Y);
-    if (!Target) Target = this;
+    TControl* Target = PointerTarget(X, Y);
     int64_t OX, OY;
     FormOrigin(Target, OX, OY);
     Target->MouseMove(Shift, Narrow16(X - OX), Narrow16(Y - OY));
+}
+
+void TForm::WindowMouseWheel(int32_t Steps, int32_t X, int32_t Y, TShiftState Shift) {
+    TDestroyWatch Self(this);
+    for (TControl* Target = PointerTarget(X, Y); Target; Target = Target->GetParent()) {
+        int64_t OX, OY;
+        FormOrigin(Target, OX, OY);
+        TDestroyWatch Watch(Target);
+        const bool Answered = Target->MouseWheel(Shift, Steps, Narrow16(X - OX), Narrow16(Y - OY));
+        if (Answered || Watch.Destroyed() || Self.Destroyed() || Target == this) return;
+    }
+}
+
+void TForm::KeyDown(uint16_t Key, TShiftState Shift, bool Repeat) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift, Repeat);
+}
+
+void TForm::KeyUp(uint16_t Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift, false);
+}
+
+void TForm::KeyPress(const std::string& Text) {
+    if (OnKeyPress) OnKeyPress(this, Text);
 }
 
 TWindowHandle TForm::WindowNeeded() {

@@ -5,6 +5,8 @@
 #include <mapgame/DXClass.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 using namespace mapgame;
 
@@ -168,6 +170,57 @@ TEST_F(TFrameTimerTest, DisabledTimerNeverTicks) {
     Unarmed.OnTimer = [&](TComponent*, int32_t) { ++UnarmedTicks; };
     EXPECT_EQ(App.Idle(), 10) << "only the armed timer asks for time";
     EXPECT_EQ(UnarmedTicks, 0);
+}
+
+// Enabled reads what the timer does: after any of these steps, a due idle
+// step ticks exactly when GetEnabled() is true, from construction on (a
+// timer made in a form's constructor and never enabled by hand ticks).
+TEST_F(TFrameTimerTest, TicksExactlyWhenEnabledReadsTrue) {
+    enum TStep { Construct, Enable, Disable, Load };
+    const std::vector<std::vector<TStep>> Cases = {
+        {Construct},
+        {Construct, Load},
+        {Construct, Enable},
+        {Construct, Disable},
+        {Construct, Disable, Load},
+        {Construct, Disable, Enable},
+        {Construct, Enable, Disable, Enable, Load},
+        {Construct, Load, Disable, Load},
+    };
+    for (const auto& Steps : Cases) {
+        std::unique_ptr<TDXTimer> Timer;
+        int32_t Ticks = 0;
+        std::string Trace;
+        for (TStep Step : Steps) {
+            switch (Step) {
+            case Construct:
+                Now = 0;
+                Timer = std::make_unique<TDXTimer>(nullptr);
+                Timer->SetClock([this] { return Now; });
+                Timer->SetInterval(10);
+                Timer->OnTimer = [&Ticks](TComponent*, int32_t) { ++Ticks; };
+                Trace += "construct ";
+                break;
+            case Enable:
+                Timer->SetEnabled(true);
+                Trace += "enable ";
+                break;
+            case Disable:
+                Timer->SetEnabled(false);
+                Trace += "disable ";
+                break;
+            case Load:
+                Timer->Loaded();
+                Trace += "load ";
+                break;
+            }
+            const int32_t Before = Ticks;
+            Now += 10;
+            App.Idle();
+            EXPECT_EQ(Ticks - Before, Timer->GetEnabled() ? 1 : 0)
+                << "after " << Trace << "Enabled reads " << Timer->GetEnabled();
+        }
+    }
 }
 
 TEST_F(TFrameTimerTest, LoopSleepsWhileTheTimerIsNotDue) {

@@ -61,6 +61,49 @@ bool PushWindowEvent(const TForm& Form, uint8_t Event, int32_t Data1, int32_t Da
     return SDL_PushEvent(&E) == 1;
 }
 
+bool PushKey(const TForm& Form, bool Down, int32_t Scancode, int32_t Keycode, uint16_t Mod,
+             bool Repeat) {
+    SDL_Event E{};
+    E.type = Down ? SDL_KEYDOWN : SDL_KEYUP;
+    E.key.windowID = Form.GetWindowID();
+    E.key.state = Down ? SDL_PRESSED : SDL_RELEASED;
+    E.key.repeat = Repeat ? 1 : 0;
+    E.key.keysym.scancode = static_cast<SDL_Scancode>(Scancode);
+    E.key.keysym.sym = Keycode;
+    E.key.keysym.mod = Mod;
+    return SDL_PushEvent(&E) == 1;
+}
+
+bool PushText(const TForm& Form, const std::string& Text) {
+    SDL_Event E{};
+    E.type = SDL_TEXTINPUT;
+    E.text.windowID = Form.GetWindowID();
+    if (Text.size() >= sizeof E.text.text) return false;
+    Text.copy(E.text.text, Text.size());
+    return SDL_PushEvent(&E) == 1;
+}
+
+bool PushWheel(const TForm& Form, int32_t Steps, int32_t X, int32_t Y, bool Flipped) {
+    SDL_Event E{};
+    E.type = SDL_MOUSEWHEEL;
+    E.wheel.windowID = Form.GetWindowID();
+    E.wheel.y = Steps;
+    E.wheel.preciseY = static_cast<float>(Steps);
+    E.wheel.direction = Flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    E.wheel.mouseX = X;
+    E.wheel.mouseY = Y;
+    return SDL_PushEvent(&E) == 1;
+}
+
+bool PushMotion(const TForm& Form, int32_t X, int32_t Y) {
+    SDL_Event E{};
+    E.type = SDL_MOUSEMOTION;
+    E.motion.windowID = Form.GetWindowID();
+    E.motion.x = X;
+    E.motion.y = Y;
+    return SDL_PushEvent(&E) == 1;
+}
+
 bool PushQuit() {
     SDL_Event E{};
     E.type = SDL_QUIT;

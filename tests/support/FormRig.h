@@ -56,5 +56,13 @@ bool PushMouseButton(const TForm& Form, uint8_t Button, bool Down, int32_t X, in
                      uint8_t Clicks = 1);
 bool PushWindowEvent(const TForm& Form, uint8_t Event, int32_t Data1 = 0, int32_t Data2 = 0);
 bool PushQuit();
+// A key (SDL's scancode and keycode, modifiers as SDL's KMOD_ bits) pressed
+// or released, typed text (UTF-8, under 32 bytes), the wheel turned by
+// Steps notches with the pointer at (X, Y), and the pointer moved there.
+bool PushKey(const TForm& Form, bool Down, int32_t Scancode, int32_t Keycode, uint16_t Mod = 0,
+             bool Repeat = false);
+bool PushText(const TForm& Form, const std::string& Text);
+bool PushWheel(const TForm& Form, int32_t Steps, int32_t X, int32_t Y, bool Flipped = false);
+bool PushMotion(const TForm& Form, int32_t X, int32_t Y);
 
 } // namespace mapgame

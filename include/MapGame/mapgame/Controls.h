@@ -50,6 +50,12 @@ using TMouseEvent = std::function<void(TComponent* Sender, TMouseButton Button, 
 // client area, in pixels.
 using TMouseMoveEvent =
     std::function<void(TComponent* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+// The mouse wheel turned over a control: Steps notches (positive away from
+// the user, negative toward; a wheel turned sideways is not reported), X, Y
+// the pointer in the control's client area, Shift the modifiers and the
+// buttons held.
+using TMouseWheelEvent =
+    std::function<void(TComponent* Sender, TShiftState Shift, int32_t Steps, int32_t X, int32_t Y)>;
 
 // What a form tells the controls on it about its window.
 enum class TFormNotice {
@@ -120,8 +126,14 @@ public:
     // Paints the control before returning; does nothing while the control
     // has no window. Errors raised by painting reach the caller. Asked for
     // while a paint pass of this control runs (by one of its handlers), the
-    // repaint is held back and carried out once, right after that pass.
+    // repaint is held back and carried out once, right after that pass (see
+    // PaintPass).
     void Repaint();
+    // Asks for a repaint from the message loop: the control is painted once
+    // when the loop comes to the request (any number of requests before then
+    // make one paint); a control taken off its form, or destroyed, before
+    // then is not painted. Does nothing while the control has no window.
+    void Invalidate();
     // Draws the control; called by a paint pass. The base version draws nothing.
     virtual void Paint() {}
     // True while a paint pass of the control runs (see PaintPass).
@@ -133,6 +145,8 @@ public:
     TMouseEvent OnMouseUp;
     // Fired by MouseMove; may be empty.
     TMouseMoveEvent OnMouseMove;
+    // Fired by MouseWheel for a turn over the control; may be empty.
+    TMouseWheelEvent OnMouseWheel;
 
     // Mouse handlers, called by the form with client-area coordinates. The
     // base versions fire OnMouseDown, OnMouseUp and OnMouseMove.
@@ -141,6 +155,12 @@ public:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     // A move of the pointer; see MouseDown.
     virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y);
+    // The wheel turned over the control (see TMouseWheelEvent). The base
+    // version fires OnMouseWheel and answers whether it is assigned; a turn
+    // not answered true is offered to the control's parent, and so on up to
+    // the form. A handler may destroy the control: the turn then goes no
+    // further.
+    virtual bool MouseWheel(TShiftState Shift, int32_t Steps, int32_t X, int32_t Y);
 
 protected:
     // Called after the control's size has changed.
@@ -157,10 +177,11 @@ protected:
 
     // Runs Body as one paint pass of the control. A Repaint, or a PaintPass
     // of this control, asked for while the pass runs does not recurse: it is
-    // carried out once when the pass ends, and what is asked for during that
-    // follow-up pass is merged into it. Body may destroy the control: the
-    // pass then touches nothing of it. Errors raised by Body end the pass
-    // and reach the caller.
+    // carried out once when the pass ends; one asked for during that
+    // follow-up pass is not lost either: it becomes an Invalidate, painted
+    // from the message loop. Body may destroy the control: the pass then
+    // touches nothing of it. Errors raised by Body end the pass and reach
+    // the caller (a repaint asked for before then is dropped).
     template <typename F> void PaintPass(F&& Body) {
         if (FPainting) {
             FRepaintAsked = true;
@@ -181,6 +202,7 @@ protected:
             if (!FRepaintAsked) return;
         }
         FRepaintAsked = false;
+        Invalidate();
     }
 
 private:
@@ -238,6 +260,9 @@ private:
     // containers answer nullptr.
     virtual TWindowHandle WindowNeeded() { return nullptr; }
     virtual void ControlRemoved(TControl*) {}
+    // A form queues the control's repaint for its message loop; other
+    // containers ignore it.
+    virtual void ControlInvalidated(TControl*) {}
     template <typename F> void ForEachControl(F&& Visit);
     std::vector<TControl*> FControls;
 };

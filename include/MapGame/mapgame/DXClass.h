@@ -21,17 +21,23 @@ using TDXTimerEvent = std::function<void(TComponent* Sender, int32_t LagCount)>;
 // inactive, and the first one after it is activated is timed afresh. While
 // the timer is not due, the loop may sleep until it is. OnTimer may destroy
 // the timer itself, its owner, or other timers.
+//
+// Enabled is true from construction on, and the timer then ticks as above:
+// it ticks exactly while Enabled reads true (ActiveOnly aside). It ticks
+// from the application's idle steps, so a timer made while no application
+// exists has nothing to tick from: it starts ticking when it is enabled, or
+// finishes loading, once one exists.
 class TDXTimer : public TComponent, private TApplication::TIdleClient {
 public:
-    // Makes a timer owned by AOwner: enabled, 1000 ms, active only. It is armed
-    // by Loaded (or SetEnabled(true)), not before, and only while an
-    // application exists.
+    // Enabled, and armed on the application when one exists: the first tick
+    // is timed from construction.
     explicit TDXTimer(TComponent* AOwner);
     ~TDXTimer() override;
 
     // True when the timer is meant to tick; true by default.
     bool GetEnabled() const { return FEnabled; }
-    // Arms or disarms the timer; arming times the next tick from now.
+    // Arms or disarms the timer; arming times the next tick from now. An
+    // armed timer enabled again keeps its timing.
     void SetEnabled(bool Value);
     // The least time between ticks in milliseconds; 1000 by default. At 0 or
     // below the timer ticks at every idle step.

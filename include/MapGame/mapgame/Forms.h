@@ -13,6 +13,21 @@ namespace mapgame {
 
 class TApplication;
 
+// A key pressed or released on a form's window while it has the keyboard
+// focus. Key is its Windows virtual-key code: 'A' .. 'Z' and '0' .. '9' for
+// the key that types that letter or digit in the keyboard layout in use,
+// the other codes (VK:: in DXInput.h names the common ones) for keys by
+// their place, 0 for a key that has none. Shift holds the modifiers and the
+// mouse buttons down; Repeat is true for the repeated presses the system
+// sends while a key is held down (never for a release).
+using TKeyEvent =
+    std::function<void(TComponent* Sender, uint16_t Key, TShiftState Shift, bool Repeat)>;
+// Text typed on a form's window, UTF-8, as the window system's text input
+// composed it (keyboard layout, dead keys and input methods applied): one
+// or more characters, never empty. Keys that type nothing (arrows, function
+// keys, a key with Ctrl or Alt held) give none.
+using TKeyPressEvent = std::function<void(TComponent* Sender, const std::string& Text)>;
+
 // A top-level window. Its position is in screen pixels, its size is the size
 // of its client area. The window is made on first need (hidden) and shown by
 // Show; the controls on the form get their windows at the first show.
@@ -47,6 +62,20 @@ public:
     // Fired by Show every time the window is shown, after the controls got their
     // windows and were laid out; may be empty. It may destroy the form.
     TNotifyEvent OnShow;
+
+    // Keyboard events, fired in the order the window system reports them:
+    // a press's OnKeyDown comes before the text it types (OnKeyPress), and
+    // both before its OnKeyUp. They come alongside the input component's
+    // polled states, which they do not change: a press shorter than a frame
+    // tick, unseen there, still gives its events here.
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    // The base versions fire the events above; the window system calls
+    // them. Errors reach the message loop, which reports them.
+    virtual void KeyDown(uint16_t Key, TShiftState Shift, bool Repeat);
+    virtual void KeyUp(uint16_t Key, TShiftState Shift);
+    virtual void KeyPress(const std::string& Text);
 
     // Makes the window (hidden) if it does not exist yet. Raises an error
     // with SDL's reason when the window system cannot make one.
@@ -89,9 +118,18 @@ public:
     // pointer, or to the control a left press captured until its release.
     // Shift carries ssDouble for the second press of a double click.
     void WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y, TShiftState Shift);
-    // A move of the pointer, dispatched like a press (to the capturing control
-    // while a left press holds the capture).
+    // Pointer motion, to the control a left press captured, else to the
+    // deepest control under the pointer, else to the form (OnMouseMove).
     void WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift);
+    // The wheel turned by Steps notches (see TMouseWheelEvent), offered to
+    // the control motion would go to, then to its parents in turn up to the
+    // form, until one answers it (see TControl::MouseWheel).
+    void WindowMouseWheel(int32_t Steps, int32_t X, int32_t Y, TShiftState Shift);
+
+    // Paints the controls whose repaint was queued (Invalidate), each once,
+    // those still on the form; the message loop calls it. An error raised by
+    // one reaches the caller, and the controls after it stay queued.
+    void WindowRepaintQueued();
 
     // Ends a mouse capture that a left-button press started.
     void ReleaseCapture();
@@ -107,6 +145,11 @@ private:
     // A control leaves the form (or is destroyed): a capture it, or a
     // control on it, holds ends.
     void ControlRemoved(TControl* Control) override;
+    // Queues a repaint request for the message loop (one event a batch).
+    void ControlInvalidated(TControl* Control) override;
+    // The control pointer input at (X, Y) in the client area goes to: the
+    // captured control, else the deepest control there, else the form.
+    TControl* PointerTarget(int32_t X, int32_t Y);
 
     std::string FCaption;
     bool FSizeable = true;
@@ -118,6 +161,8 @@ private:
     bool FFocused = false;
     bool FVideoStarted = false;
     TControl* FCaptureControl = nullptr;
+    std::vector<TControl*> FInvalid; // controls whose repaint is queued
+    bool FRepaintPosted = false;     // the loop has the event that paints them
 };
 
 // How an error reaches the user: the caption and the message as shown.
@@ -134,16 +179,37 @@ public:
     void Initialize();
 
     // Builds a form owned by the application and fires its create event
-    // (errors from that are reported). The first form made is the main form.
+    // (errors from that are reported). The first form made is the main form,
+    // which Run shows. Further forms, made with CreateForm at any time
+    // (from the main form's constructor, OnCreate or any handler), run in
+    // the same loop: each is shown by its own Show, hidden by Close (or its
+    // window's close button) and freed by the application at its end, or
+    // earlier by delete. Only closing (or destroying) the main form ends the
+    // loop. Errors raised by T's constructor reach the caller.
     template <typename T> T* CreateForm() {
-        T* Form = new T(this);
-        AddForm(Form);
+        // The first form asked for is the main form, even when its
+        // constructor makes further forms before it is done.
+        const bool Main = ClaimMainForm();
+        T* Form = nullptr;
+        try {
+            Form = new T(this);
+        } catch (...) {
+            if (Main) FMainClaimed = false;
+            throw;
+        }
+        AddForm(Form, Main);
         return Form;
     }
     // The first form CreateForm made, or nullptr before that.
     TForm* GetMainForm() const { return FMainForm; }
 
     // Shows the main form and runs the loop until it closes or is destroyed.
+    // When the main form cannot get its window (no display, the window
+    // system refusing), the error ends Run and reaches the caller; errors
+    // raised once the window exists are reported and the loop goes on. A
+    // termination request (SIGINT, SIGTERM where the system sends them)
+    // closes the main form and ends the loop, even while errors are raised
+    // meanwhile: from then on none is shown in a box.
     void Run();
     // One pass of the loop: handles one waiting event, or, when none waits,
     // runs the idle step and then waits for an event as long as nothing
@@ -176,10 +242,35 @@ public:
     // Sets the title; see GetTitle.
     void SetTitle(std::string Value) { FTitle = std::move(Value); }
 
+    // The program's command line as given to RunApplication(ArgC, ArgV) or
+    // SetArguments: the name the program was started by first, then its
+    // arguments, each a copy of the bytes given (UTF-8 on every system
+    // but Windows, where they are what the C runtime gave). Empty when
+    // none were given (RunApplication()).
+    const std::vector<std::string>& GetArguments() const { return FArguments; }
+    // Copies ArgC strings from ArgV (a null ArgV, or ArgC < 1, gives none;
+    // a null entry gives an empty string). The title stays as it is.
+    void SetArguments(int ArgC, const char* const* ArgV);
+
     // Reports an error raised while an event, the create event or an idle
     // step was handled: releases the mouse capture and shows the message,
-    // unless the error is marked Repeated (shown before, cause unchanged).
+    // unless the error is marked Repeated (shown before, cause unchanged),
+    // or, with ReportStreaksOnce on, it is a streak's repeat: an error of the
+    // same type and message
+    // raised again by the same source (one idle client, such as a timer's
+    // OnTimer and all it calls; or the events of one kind aimed at one
+    // window, such as its exposures or its left presses, and the handlers
+    // they run) is shown once, until that source has run to its end once
+    // without an error (an idle client: its ApplicationIdle returned 0).
+    // Another message from the same source is shown, and starts a streak
+    // of its own. Errors from anywhere else are always shown.
     void HandleException(const std::exception& E);
+    // Whether an error repeated by one source is shown once per streak (see
+    // HandleException). Off by default: every error is shown, as the
+    // shipped program does; a program of its own turns it on.
+    bool GetReportStreaksOnce() const { return FReportStreaksOnce; }
+    // Sets it; see GetReportStreaksOnce.
+    void SetReportStreaksOnce(bool Value) { FReportStreaksOnce = Value; }
     // Reports the error being handled (call it inside a catch block): as
     // HandleException(E) does for a standard exception, as "Unknown error"
     // for anything else.
@@ -191,7 +282,9 @@ public:
     TExceptionEvent OnException;
 
     // Idle-time clients, such as frame timers. The returned value is as for
-    // Idle(); ActivationChanged tells them the application's activity.
+    // Idle(), and 0 exactly when the client ran what it had to do (a timer:
+    // its tick) to its end; ActivationChanged tells them the application's
+    // activity.
     class TIdleClient {
     public:
         virtual ~TIdleClient() = default;
@@ -216,16 +309,39 @@ public:
 
 private:
     friend class TForm;
-    void AddForm(TForm* Form);
+    // True when no main form exists or is being made: the form about to be
+    // made is the main form.
+    bool ClaimMainForm();
+    void AddForm(TForm* Form, bool Main);
     void RemoveForm(TForm* Form);
     bool IdleClientRegistered(const TIdleClient* Client) const;
+    // Where an error came from, for its streak: the idle client running, or
+    // the kind of event and the window it is aimed at; all zero for none.
+    struct TErrorSource {
+        const void* Client = nullptr;
+        uint32_t Event = 0, WindowID = 0;
+        bool operator==(const TErrorSource&) const = default;
+    };
+    struct TStreak {
+        TErrorSource Source;
+        std::string Error; // type and message
+    };
+    void EndStreak(const TErrorSource& Source);
+    // A termination request came: the main form is asked to close and the
+    // loop ends, whatever is raised meanwhile.
+    void EndOnTerminationRequest();
 
     TForm* FMainForm = nullptr;
     std::vector<TForm*> FForms;
     std::vector<TIdleClient*> FIdleClients;
     std::string FTitle;
+    std::vector<std::string> FArguments;
+    TErrorSource FSource;          // what is being handled now
+    std::vector<TStreak> FStreaks; // one per source whose error repeats
     bool FTerminated = false;
     bool FActive = false;
+    bool FReportStreaksOnce = false;
+    bool FMainClaimed = false; // the main form is being made
 };
 
 // The application that exists now, or nullptr when there is none.
@@ -235,20 +351,26 @@ extern TApplication* Application;
 // "title: message" (used where no message box can be shown).
 void ReportFatalError(const TApplication& App, const std::exception& E);
 
+// Runs a program on App: Initialize, MakeMainForm (which makes the main
+// form with CreateForm), then Run. Returns the exit status: 0, or 1 when an
+// error ends it (the main form's constructor raised, or its window cannot
+// be made: no display), which is reported on standard error.
+int RunProgram(TApplication& App, const std::function<void()>& MakeMainForm);
+
 // A program's entry: makes the application and its main form and runs the
 // loop until the form closes. Returns the exit status: 0, or 1 when the main
-// window cannot be made (no display), which is reported on standard error.
-template <typename TMainForm> int RunApplication() {
+// form cannot be made or cannot get its window (no display), whatever its
+// constructor does, reported on standard error as "title: message". The
+// arguments are the program's command line as main got it (see
+// TApplication::GetArguments), readable from the form's constructor on.
+template <typename TMainForm> int RunApplication(int ArgC, char** ArgV) {
     TApplication App;
-    try {
-        App.Initialize();
-        App.CreateForm<TMainForm>();
-        App.Run();
-    } catch (const std::exception& E) {
-        ReportFatalError(App, E);
-        return 1;
-    }
-    return 0;
+    App.SetArguments(ArgC, ArgV);
+    return RunProgram(App, [&App] { App.CreateForm<TMainForm>(); });
+}
+// The same with no arguments (GetArguments() is empty).
+template <typename TMainForm> int RunApplication() {
+    return RunApplication<TMainForm>(0, nullptr);
 }
 
 // The title rule, for any path.

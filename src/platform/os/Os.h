@@ -33,12 +33,19 @@ const char* SystemDefaultFont();
 // (SIGINT, SIGTERM) one also ends the wait: the box goes, and the request is
 // left to the message loop. False when no box could be shown.
 bool ShowModalErrorBox(const std::string& Caption, const std::string& Message, SDL_Window* Parent);
+// True once a termination request (SIGINT, SIGTERM) has come, from the
+// first window made on; false for ever where the system sends none. Once it
+// is true no box is shown any more (ShowModalErrorBox answers false at
+// once), so that nothing holds up the end of the program.
+bool TerminationRequested();
 
 // What a window needs on this system: hints set before SDL's video starts,
 // the flags to try first when making a window (the window is made without
 // them when SDL refuses), and what to do once it is made and once shown.
 void PrepareVideo();
 uint32_t PreferredWindowFlags();
+// Where the system has termination requests, the first call starts
+// watching for them (see TerminationRequested).
 void WindowMade(uint32_t WindowID);
 void WindowShown();
 

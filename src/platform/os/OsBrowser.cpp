@@ -168,6 +168,10 @@ void WindowShown() {
 
 // The browser's frame callback runs the loop, a frame per refresh: the wait
 // for the refresh is the return to the browser.
+bool TerminationRequested() {
+    return false; // the system sends no termination requests
+}
+
 bool PacesFrames() {
     return true;
 }

@@ -77,6 +77,39 @@ void NoteTerminationRequest(int Signal, siginfo_t* Info, void* Context) {
     }
 }
 
+// A termination request once one came, for the rest of the program's life.
+// Watched from the first window on, in front of the handlers there were
+// (SDL's, which queue the quit event that wakes the message loop): they
+// still hear of it. Where there were none the request ends the program at
+// once, as it did before; where it was ignored it still is.
+volatile std::sig_atomic_t GTerminating = 0;
+struct sigaction GWatchedInt {
+}, GWatchedTerm{};
+
+void NoteTermination(int Signal, siginfo_t* Info, void* Context) {
+    GTerminating = Signal;
+    const struct sigaction& Previous = Signal == SIGINT ? GWatchedInt : GWatchedTerm;
+    if (Previous.sa_flags & SA_SIGINFO) {
+        if (Previous.sa_sigaction) Previous.sa_sigaction(Signal, Info, Context);
+    } else if (Previous.sa_handler == SIG_DFL) {
+        signal(Signal, SIG_DFL);
+        raise(Signal);
+    } else if (Previous.sa_handler != SIG_IGN) {
+        Previous.sa_handler(Signal);
+    }
+}
+
+void WatchTermination(int Signal, struct sigaction& Previous) {
+    struct sigaction Current {};
+    if (sigaction(Signal, nullptr, &Current) != 0) return;
+    if (!(Current.sa_flags & SA_SIGINFO) && Current.sa_handler == SIG_IGN) return;
+    struct sigaction Note {};
+    Note.sa_sigaction = NoteTermination;
+    Note.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&Note.sa_mask);
+    sigaction(Signal, &Note, &Previous);
+}
+
 // The thread showing a box, while it does, and the process it runs in. A
 // process forked from that thread (SDL's box on X11) dies with this one,
 // even when this one is killed outright.
@@ -134,9 +167,11 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
     sigaction(SIGINT, &Note, &GPreviousInt);
     sigaction(SIGTERM, &Note, &GPreviousTerm);
 
-    while (Result == 1 && !GTerminationRequest)
+    // A request that came just before this box's own handlers were in
+    // place was noted by the watch.
+    while (Result == 1 && !GTerminationRequest && !GTerminating)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const int Request = GTerminationRequest;
+    const int Request = GTerminationRequest ? GTerminationRequest : GTerminating;
     if (Request) {
         // The box's own processes go; SDL's wait for them then ends.
         for (int Wait = 0; Result == 1 && Wait < 500; ++Wait) {
@@ -161,7 +196,12 @@ bool ShowBoxUntilDismissedOrTerminated(const std::string& Caption, const std::st
 } // namespace
 
 bool ShowModalErrorBox(const std::string& Caption, const std::string& Message, SDL_Window* Parent) {
+    if (GTerminating) return false;
     return ShowBoxUntilDismissedOrTerminated(Caption, Message, Parent);
+}
+
+bool TerminationRequested() {
+    return GTerminating != 0;
 }
 
 std::string StartName() {
@@ -185,7 +225,13 @@ uint32_t PreferredWindowFlags() {
     return SDL_WINDOW_OPENGL;
 }
 
-void WindowMade(uint32_t) {}
+void WindowMade(uint32_t) {
+    static std::once_flag Watch;
+    std::call_once(Watch, [] {
+        WatchTermination(SIGINT, GWatchedInt);
+        WatchTermination(SIGTERM, GWatchedTerm);
+    });
+}
 void WindowShown() {}
 
 bool PacesFrames() {

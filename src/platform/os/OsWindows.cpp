@@ -72,6 +72,10 @@ uint32_t PreferredWindowFlags() {
 void WindowMade(uint32_t) {}
 void WindowShown() {}
 
+bool TerminationRequested() {
+    return false; // the system sends no termination requests
+}
+
 bool PacesFrames() {
     return false;
 }
