@@ -69,12 +69,16 @@ public:
     // polled states, which they do not change: a press shorter than a frame
     // tick, unseen there, still gives its events here.
     TKeyEvent OnKeyDown;
+    // A key released; may be empty.
     TKeyEvent OnKeyUp;
+    // Text typed (UTF-8, one or more characters); may be empty.
     TKeyPressEvent OnKeyPress;
     // The base versions fire the events above; the window system calls
     // them. Errors reach the message loop, which reports them.
     virtual void KeyDown(uint16_t Key, TShiftState Shift, bool Repeat);
+    // Fires OnKeyUp; see KeyDown.
     virtual void KeyUp(uint16_t Key, TShiftState Shift);
+    // Fires OnKeyPress; see KeyDown.
     virtual void KeyPress(const std::string& Text);
 
     // Makes the window (hidden) if it does not exist yet. Raises an error
