@@ -1,6 +1,6 @@
 # Installs BUILD_DIR into a scratch prefix and builds a program on the Tiled
 # reader there twice: with find_package(MapGame COMPONENTS Tiled), and with
-# nothing but the flags of `pkg-config --cflags --libs --static
+# nothing but the flags of `pkg-config --cflags --libs
 # mapgame-tiled`; runs both.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -DEXTRA_FLAGS=... -P TiledPackage.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -30,10 +30,10 @@ endif()
 list(GET pc_files 0 pc_file)
 get_filename_component(pc_dir "${pc_file}" DIRECTORY)
 set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
-run(pkg-config --cflags --libs --static mapgame-tiled)
+run(pkg-config --cflags --libs mapgame-tiled)
 separate_arguments(flags UNIX_COMMAND "${run_output}")
 separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
-run("${CXX}" -std=c++20 ${extra} "${here}/tiled/main.cpp" -o "${WORK_DIR}/program" ${flags})
+run("${CXX}" ${extra} "${here}/tiled/main.cpp" -o "${WORK_DIR}/program" ${flags})
 run("${WORK_DIR}/program")
 if(NOT run_output STREQUAL "tiled program ran")
     message(FATAL_ERROR "the pkg-config program printed: ${run_output}")
