@@ -1,5 +1,6 @@
-# The README shows examples/hello/main.cpp whole and a part of
-# examples/editor/main.cpp: both as they stand in the files.
+# The README shows examples/hello/main.cpp whole, and parts of the other
+# examples each after a line ending "From `examples/NAME/main.cpp`:" (or the
+# older "`examples/editor`):"): every one as it stands in its file.
 #   cmake -DPROJECT_DIR=... -P ReadmeExamples.cmake
 file(READ "${PROJECT_DIR}/README.md" readme)
 function(code_after marker out)
@@ -15,6 +16,14 @@ function(code_after marker out)
     string(SUBSTRING "${rest}" 0 ${close} code)
     set(${out} "${code}" PARENT_SCOPE)
 endfunction()
+function(part_of marker file)
+    file(READ "${PROJECT_DIR}/${file}" text)
+    code_after("${marker}" shown)
+    string(FIND "${text}" "${shown}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "README's part of ${file} is not in it:\n${shown}")
+    endif()
+endfunction()
 
 file(READ "${PROJECT_DIR}/examples/hello/main.cpp" hello)
 code_after("The whole of `examples/hello/main.cpp`:" shown)
@@ -22,10 +31,13 @@ if(NOT shown STREQUAL hello)
     message(FATAL_ERROR "README's hello differs from examples/hello/main.cpp:\n${shown}")
 endif()
 
-file(READ "${PROJECT_DIR}/examples/editor/main.cpp" editor)
-code_after("`examples/editor`):" shown)
-string(FIND "${editor}" "${shown}" at)
-if(at LESS 0)
-    message(FATAL_ERROR "README's editor part is not in examples/editor/main.cpp:\n${shown}")
+part_of("`examples/editor`):" examples/editor/main.cpp)
+string(REGEX MATCHALL "From `examples/[a-z_]+/main.cpp`:" parts "${readme}")
+if(NOT parts)
+    message(FATAL_ERROR "README shows no part of an example")
 endif()
+foreach(marker IN LISTS parts)
+    string(REGEX REPLACE "From `(examples/[a-z_]+/main.cpp)`:" "\\1" file "${marker}")
+    part_of("${marker}" "${file}")
+endforeach()
 message(STATUS "the README shows the examples as they are")
