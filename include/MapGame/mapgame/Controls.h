@@ -42,6 +42,10 @@ enum class TFormNotice {
     CloseRequest, // the form was asked to close; it has not acted on it yet
     SurfacesLost, // the window's drawing device lost its surfaces
     Exposed,      // the window's contents must be shown again
+    Rearranged,   // a control was hidden, shown or taken off the form: what
+                  // the window shows must be presented again (nothing is
+                  // drawn anew; controls may hear of it while the form is
+                  // being destroyed)
 };
 
 // A control: position and size in pixels relative to its parent's client
@@ -56,7 +60,8 @@ public:
     ~TControl() override;
 
     TWinControl* GetParent() const { return FParent; }
-    // Puts the control on AParent (or takes it off with nullptr).
+    // Puts the control on AParent (or takes it off with nullptr; see
+    // SetVisible for what the form shows then).
     void SetParent(TWinControl* AParent);
     // The form the control is on, or nullptr.
     TForm* GetParentForm() const;
@@ -67,7 +72,9 @@ public:
     int32_t GetHeight() const { return FHeight; }
     void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
-    // Moves and sizes the control; a negative size counts as 0.
+    // Moves and sizes the control; a negative size counts as 0. A control
+    // that holds others repaints them when it moves or changes size on a
+    // shown form; a drawing control shows at its new place.
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
     virtual int32_t GetClientWidth() const { return FWidth; }
     virtual int32_t GetClientHeight() const { return FHeight; }
@@ -81,6 +88,14 @@ public:
     // behind them needs erasing.
     bool GetOpaque() const { return FOpaque; }
     void SetOpaque(bool Value) { FOpaque = Value; }
+
+    // A hidden control (or one on a hidden container) is drawn nowhere and
+    // takes no mouse input; controls start visible. Hiding or showing a
+    // control on a shown form, or taking one off it, tells the form's
+    // controls Rearranged, so that the window shows the change at once.
+    // (A form's own GetVisible says whether its window is shown.)
+    bool GetVisible() const { return FVisibleControl; }
+    void SetVisible(bool Value);
 
     bool HandleAllocated() const { return FHandleAllocated; }
 
@@ -106,6 +121,9 @@ public:
 protected:
     // Called after the control's size has changed.
     virtual void Resize() {}
+    // Called after the control's position in its parent has changed (its
+    // size may have changed too; Resize has been called then).
+    virtual void Moved() {}
     virtual void FormNotification(TFormNotice) {}
     // Gives the control (and the controls on it) a window or takes it away.
     void SetHandleAllocated(bool Value);
@@ -152,6 +170,7 @@ private:
     TAlign FAlign = alNone;
     TCursor FCursor = crDefault;
     bool FOpaque = false;
+    bool FVisibleControl = true;
     bool FHandleAllocated = false;
     bool FPainting = false;
     bool FRepaintAsked = false;
@@ -165,8 +184,9 @@ public:
 
     int32_t GetControlCount() const { return static_cast<int32_t>(FControls.size()); }
     TControl* GetControl(int32_t Index) const;
-    // The topmost child under a client-area point, or nullptr. Edges are
-    // summed in 64 bits: a control reaching past 2^31 - 1 ends there.
+    // The topmost visible child under a client-area point, or nullptr.
+    // Edges are summed in 64 bits: a control reaching past 2^31 - 1 ends
+    // there.
     TControl* ControlAtPos(int32_t X, int32_t Y) const;
 
     // Lays out the aligned children in the client area: top, bottom, left
@@ -174,12 +194,17 @@ public:
     void AlignControls();
 
 protected:
-    void Resize() override { AlignControls(); }
+    // Lays out the children again; on a shown form, a container that is not
+    // the form repaints what it holds.
+    void Resize() override;
+    void Moved() override;
     // Gives every child its window (or takes them away).
     void SetChildHandles(bool Allocated);
     // Both go through the children (and theirs) as they were when the call
     // began, leaving out any that a handler destroyed or took off meanwhile,
-    // and stop when a handler destroyed this control.
+    // and stop when a handler destroyed this control. NotifyControls tells
+    // every control even when one raises an error; the first error raised
+    // reaches the caller once all have heard.
     void NotifyControls(TFormNotice Notice);
     void PaintControls();
 
