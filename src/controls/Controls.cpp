@@ -176,7 +176,10 @@ void TWinControl::Resize() {
 }
 
 void TWinControl::Moved() {
-    if (HandleAllocated() && !AsForm()) PaintControls();
+    // What it holds shows at its new place at once: the form's drawing
+    // controls present the window again.
+    if (!HandleAllocated() || AsForm()) return;
+    if (TWinControl* Form = FormContainer()) Form->NotifyControls(TFormNotice::Rearranged);
 }
 
 void TWinControl::SetChildHandles(bool Allocated) {

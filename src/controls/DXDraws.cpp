@@ -335,7 +335,10 @@ void TDXDraw::DoPresent(bool Wait) {
 }
 
 void TDXDraw::Paint() {
-    if (FInitialized) Present();
+    if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
+    TDrawDevice& Device = *FImpl->Device;
+    Device.PresentBeforePaint(FImpl->SurfacePlace().Control, FColor);
+    if (Device.SurfaceLost()) FSurfacesLost = true;
 }
 
 void TDXDraw::Moved() {

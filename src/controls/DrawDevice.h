@@ -139,6 +139,13 @@ public:
     // without waiting again. Presenting what the window already shows is
     // skipped.
     virtual void Present(bool Wait, const TDeviceRect& Control, TColor Around) = 0;
+    // The present a paint pass makes before it draws: as Present(false),
+    // except in a window that shows other surfaces too and is kept
+    // presented by waiting presents (one ended within the last four refresh
+    // periods): there the frame is left to the window's next waiting
+    // present, so that several controls painted in one tick cost one
+    // present of the window, not one each.
+    virtual void PresentBeforePaint(const TDeviceRect& Control, TColor Around) = 0;
     // The window's output must be presented again (it was uncovered).
     virtual void MarkScreenStale() = 0;
 

@@ -409,6 +409,15 @@ void TRenderDevice::Present(bool Wait, const TDeviceRect&, TColor) {
     FWindow->Present(*this, Wait);
 }
 
+void TRenderDevice::PresentBeforePaint(const TDeviceRect&, TColor) {
+    if (!HasSurface() || !FWindow) return;
+    if (FWindow->PresentedByWaits()) {
+        Realize(); // shown by the window's next waiting present
+        return;
+    }
+    FWindow->Present(*this, false);
+}
+
 TSurfacePlace TRenderDevice::Place() const {
     if (!FPlacer) return {};
     return FPlacer->SurfacePlace();

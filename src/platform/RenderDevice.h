@@ -123,6 +123,7 @@ public:
     bool ReadSurface(std::vector<uint32_t>& Pixels) override;
 
     void Present(bool Wait, const TDeviceRect& Control, TColor Around) override;
+    void PresentBeforePaint(const TDeviceRect& Control, TColor Around) override;
     void MarkScreenStale() override;
 
     TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,

@@ -202,6 +202,11 @@ void TWindowRenderer::ClearSeen(const TSeen& Seen, TColor Color) {
 
 // --- The window's frame ----------------------------------------------------
 
+bool TWindowRenderer::PresentedByWaits() const {
+    return FSurfaces.size() > 1 && FWaited &&
+           TFramePacer::Clock::now() - FLastWait < 4 * FPacer.GetPeriod();
+}
+
 void TWindowRenderer::Present(TRenderDevice& From, bool Wait) {
     // A waiting present begins a new window frame when its surface already
     // took part in the one under way; otherwise it joins that frame and
@@ -209,7 +214,10 @@ void TWindowRenderer::Present(TRenderDevice& From, bool Wait) {
     // other keep the display's rate.
     const bool NewFrame = Wait && From.WaitedFrame == FFrame;
     if (Wait) {
-        if (NewFrame) ++FFrame;
+        if (NewFrame) {
+            ++FFrame;
+            FWaited = true;
+        }
         From.WaitedFrame = FFrame;
     }
     // A waiting present shows what every surface has drawn so far; one that
@@ -234,6 +242,7 @@ void TWindowRenderer::Present(TRenderDevice& From, bool Wait) {
     const bool PacerWait = NewFrame && !DriverWait;
     if (!Show || !SetTarget(nullptr)) {
         if (PacerWait) FPacer.WaitForRefresh();
+        if (NewFrame) FLastWait = TFramePacer::Clock::now();
         return;
     }
     if (DriverWait != FVSyncOn) {
@@ -250,29 +259,41 @@ void TWindowRenderer::Present(TRenderDevice& From, bool Wait) {
         return FPlaces[A].Order < FPlaces[B].Order;
     });
     const TColor Around = FDrawOrder.empty() ? clBlack : FPlaces[FDrawOrder.front()].Around;
-    std::size_t Drawn = 0, Last = 0;
+    std::size_t Drawn = 0;
     for (std::size_t I : FDrawOrder)
-        if (FPlaces[I].Shown && !FSurfaces[I]->SurfaceLost()) {
-            ++Drawn;
-            Last = I;
-        }
+        if (FPlaces[I].Shown && !FSurfaces[I]->SurfaceLost()) ++Drawn;
 
     auto Start = std::chrono::steady_clock::now();
     const TSeen Seen = SeenOutput();
     // Around a surface alone that fills what is seen of the window, nothing
     // needs filling: the surface clears it.
-    bool FillsSeen = false;
-    if (Drawn == 1) {
-        const TSurfacePlace& P = FPlaces[Last];
-        const SDL_Rect& Part = Seen.Rect;
-        const int W = FSurfaces[Last]->SurfaceWidth(), H = FSurfaces[Last]->SurfaceHeight();
-        const int64_t X = P.Control.X + (P.Control.W - W) / 2,
-                      Y = P.Control.Y + (P.Control.H - H) / 2;
-        const int64_t CR = int64_t{P.Clip.X} + P.Clip.W, CB = int64_t{P.Clip.Y} + P.Clip.H;
-        FillsSeen = X <= Part.x && Y <= Part.y && X + W >= int64_t{Part.x} + Part.w &&
-                    Y + H >= int64_t{Part.y} + Part.h && P.Clip.X <= Part.x && P.Clip.Y <= Part.y &&
-                    CR >= int64_t{Part.x} + Part.w && CB >= int64_t{Part.y} + Part.h;
+    // Nothing needs filling where the surfaces drawn tile what is seen of
+    // the window between them (one filling it, maps side by side): the
+    // rectangles each one covers there do not overlap and add up to it.
+    FCovered.clear();
+    int64_t CoveredArea = 0;
+    for (std::size_t I : FDrawOrder) {
+        if (!FPlaces[I].Shown || FSurfaces[I]->SurfaceLost()) continue;
+        const TSurfacePlace& P = FPlaces[I];
+        const int W = FSurfaces[I]->SurfaceWidth(), H = FSurfaces[I]->SurfaceHeight();
+        const SDL_Rect Dst{P.Control.X + (P.Control.W - W) / 2, P.Control.Y + (P.Control.H - H) / 2,
+                           W, H};
+        const SDL_Rect Control{P.Control.X, P.Control.Y, std::max(P.Control.W, 1),
+                               std::max(P.Control.H, 1)};
+        const SDL_Rect Parents{P.Clip.X, P.Clip.Y, P.Clip.W, P.Clip.H};
+        SDL_Rect A{}, B{}, C{};
+        if (!SDL_IntersectRect(&Dst, &Control, &A) || !SDL_IntersectRect(&A, &Parents, &B) ||
+            !SDL_IntersectRect(&B, &Seen.Rect, &C))
+            continue;
+        FCovered.push_back(C);
+        CoveredArea += int64_t{C.w} * C.h;
     }
+    bool Overlap = false;
+    for (std::size_t I = 0; I < FCovered.size() && !Overlap; ++I)
+        for (std::size_t J = I + 1; J < FCovered.size() && !Overlap; ++J)
+            Overlap = SDL_HasIntersection(&FCovered[I], &FCovered[J]) == SDL_TRUE;
+    const bool FillsSeen =
+        !Overlap && !FCovered.empty() && CoveredArea == int64_t{Seen.Rect.w} * Seen.Rect.h;
     if (!FillsSeen) ClearSeen(Seen, Around);
     for (std::size_t I : FDrawOrder)
         FSurfaces[I]->DrawInto(FPlaces[I], Seen, Drawn == 1);
@@ -285,6 +306,7 @@ void TWindowRenderer::Present(TRenderDevice& From, bool Wait) {
         FPacer.WaitForRefresh();
     }
     SDL_RenderPresent(FRenderer);
+    if (NewFrame) FLastWait = TFramePacer::Clock::now();
     for (TRenderDevice* Surface : FSurfaces)
         Surface->MarkPresented();
     FShownPlaces.assign(FPlaces.begin(), FPlaces.end());

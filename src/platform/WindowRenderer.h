@@ -53,6 +53,9 @@ public:
     void MarkScreenStale() { FScreenStale = true; }
     // Presents the window's frame for From (see TDrawDevice::Present).
     void Present(TRenderDevice& From, bool Wait);
+    // The window shows several surfaces and a waiting present came within
+    // the last four refresh periods (see TDrawDevice::PresentBeforePaint).
+    bool PresentedByWaits() const;
 
     using TSeen = TSeenOutput;
     TSeen SeenOutput() const;
@@ -79,9 +82,12 @@ private:
     // What the last present showed: each surface's place, in FSurfaces'
     // order; a change of place presents the frame again.
     std::vector<TSurfacePlace> FShownPlaces;
-    std::vector<TSurfacePlace> FPlaces;  // this frame's, in FSurfaces' order
-    std::vector<std::size_t> FDrawOrder; // indices into FSurfaces, lowest order first
-    uint64_t FFrame = 0;                 // window frames begun by a waiting present
+    std::vector<TSurfacePlace> FPlaces;         // this frame's, in FSurfaces' order
+    std::vector<SDL_Rect> FCovered;             // what each surface drawn covers of the seen output
+    std::vector<std::size_t> FDrawOrder;        // indices into FSurfaces, lowest order first
+    uint64_t FFrame = 0;                        // window frames begun by a waiting present
+    TFramePacer::Clock::time_point FLastWait{}; // when the last one ended
+    bool FWaited = false;                       // one has
     std::vector<SDL_Vertex> FVertices;
     std::vector<int> FIndices;
 

@@ -42,10 +42,10 @@ enum class TFormNotice {
     CloseRequest, // the form was asked to close; it has not acted on it yet
     SurfacesLost, // the window's drawing device lost its surfaces
     Exposed,      // the window's contents must be shown again
-    Rearranged,   // a control was hidden, shown or taken off the form: what
-                  // the window shows must be presented again (nothing is
-                  // drawn anew; controls may hear of it while the form is
-                  // being destroyed)
+    Rearranged,   // a control was hidden, shown, taken off the form or (a
+                  // container) moved: what the window shows must be
+                  // presented again (nothing is drawn anew; controls may
+                  // hear of it while the form is being destroyed)
 };
 
 // A control: position and size in pixels relative to its parent's client
@@ -72,9 +72,10 @@ public:
     int32_t GetHeight() const { return FHeight; }
     void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
-    // Moves and sizes the control; a negative size counts as 0. A control
-    // that holds others repaints them when it moves or changes size on a
-    // shown form; a drawing control shows at its new place.
+    // Moves and sizes the control; a negative size counts as 0. On a shown
+    // form, a control that holds others repaints them when its size
+    // changes, and the window shows them (and a drawing control moved) at
+    // the new place at once.
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
     virtual int32_t GetClientWidth() const { return FWidth; }
     virtual int32_t GetClientHeight() const { return FHeight; }

@@ -166,7 +166,11 @@ public:
     TNotifyEvent OnRestoreSurface;
     TNotifyEvent OnFinalize;
 
-    // Presents the current drawing surface (the base control's paint).
+    // Presents the current drawing surface (the base control's paint). In
+    // a window of several drawing controls kept presented by waiting
+    // presents (Flip with doWaitVBlank, within the last four refreshes),
+    // the window's next such present shows it instead, so that painting
+    // several controls in one tick presents the window once.
     void Paint() override;
 
     // Registers a client; attaching twice counts once.
