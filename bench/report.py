@@ -121,6 +121,14 @@ def tick_rows(table, runs):
               fmt_time(min(present)), r, spread, "(none)", None)
 
 
+def two_maps_rows(table, runs):
+    one = [t for t, _ in runs["TwoMaps/one_map"]]
+    halves = [t for t, _ in runs["TwoMaps/two_halves"]]
+    r, spread = ratio(halves, one, min)
+    table.add("two maps, each half the window / one map, scrolling (CPU)", fmt_time(min(halves)),
+              fmt_time(min(one)), r, spread, "≤ 1.20", r <= 1.20)
+
+
 def whole_rows(table, whole):
     g, f = whole["mapgame"], whole["floor"]
     r, spread = ratio(g["idle_cpu"], f["idle_cpu"])
@@ -185,6 +193,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--paint", required=True)
     parser.add_argument("--tick", required=True)
+    parser.add_argument("--two-maps")
     parser.add_argument("--whole")
     parser.add_argument("--scrolling")
     parser.add_argument("--huge")
@@ -192,6 +201,8 @@ def main():
     table = Table()
     paint_rows(table, load_runs(args.paint))
     tick_rows(table, load_runs(args.tick))
+    if args.two_maps:
+        two_maps_rows(table, load_runs(args.two_maps))
     if args.whole:
         with open(args.whole) as f:
             whole_rows(table, json.load(f))
