@@ -17,11 +17,16 @@ import windowlib as wl
 WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine.sh")
 
 
+def lines(program):
+    """The program's lines, without the carriage returns Wine's console adds."""
+    return [l.rstrip("\r") for l in program.lines()]
+
+
 def two_maps_under_wine(session):
     session.env.pop("SDL_VIDEODRIVER", None)  # SDL's Windows driver
     try:
         program = session.start([WINE, "--exec", session.program])
-        wl.wait_for(lambda: "Ready" in program.lines() or not program.alive(), 60,
+        wl.wait_for(lambda: "Ready" in lines(program) or not program.alive(), 60,
                     "the probe to be ready")
         session.find_window(program, "TwoMaps", timeout=60)
         tm.settled_layout(session, program, [(0, 0, 240, 348, tm.GREEN),
@@ -36,7 +41,7 @@ def two_maps_under_wine(session):
             wl.wait_for(lambda: len(program.lines()) > seen, 20,
                         "a report of the press at %d, %d" % (wx, wy))
             time.sleep(0.3)
-            got = [l for l in program.lines()[seen:] if not l.startswith("ticks")]
+            got = [l for l in lines(program)[seen:] if not l.startswith("ticks")]
             wl.check(got == [line], "the press at %d, %d reported %s, expected %s"
                      % (wx, wy, got, [line]))
     finally:
