@@ -121,6 +121,11 @@ bool TWindowRenderer::SetTarget(SDL_Texture* Texture) {
 void TWindowRenderer::AddSurface(TRenderDevice& Surface) {
     if (std::find(FSurfaces.begin(), FSurfaces.end(), &Surface) != FSurfaces.end()) return;
     FSurfaces.push_back(&Surface);
+    // Room for each frame's lists, so that presents allocate nothing.
+    FPlaces.reserve(FSurfaces.size());
+    FShownPlaces.reserve(FSurfaces.size());
+    FDrawOrder.reserve(FSurfaces.size());
+    FCovered.reserve(FSurfaces.size());
     // It joins the window frame under way: its first waiting present does
     // not wait again.
     Surface.WaitedFrame = FFrame;
@@ -255,8 +260,9 @@ void TWindowRenderer::Present(TRenderDevice& From, bool Wait) {
     FDrawOrder.clear();
     for (std::size_t I = 0; I < FSurfaces.size(); ++I)
         FDrawOrder.push_back(I);
-    std::stable_sort(FDrawOrder.begin(), FDrawOrder.end(), [this](std::size_t A, std::size_t B) {
-        return FPlaces[A].Order < FPlaces[B].Order;
+    // Sorted in place (a stable sort would allocate), ties in joining order.
+    std::sort(FDrawOrder.begin(), FDrawOrder.end(), [this](std::size_t A, std::size_t B) {
+        return FPlaces[A].Order != FPlaces[B].Order ? FPlaces[A].Order < FPlaces[B].Order : A < B;
     });
     const TColor Around = FDrawOrder.empty() ? clBlack : FPlaces[FDrawOrder.front()].Around;
     std::size_t Drawn = 0;
