@@ -135,6 +135,14 @@ def pictures_rows(table, runs):
                   r, spread, "(none)", None)
 
 
+def two_maps_rows(table, runs):
+    one = [t for t, _ in runs["TwoMaps/one_map"]]
+    halves = [t for t, _ in runs["TwoMaps/two_halves"]]
+    r, spread = ratio(halves, one, min)
+    table.add("two maps, each half the window / one map, scrolling (CPU)", fmt_time(min(halves)),
+              fmt_time(min(one)), r, spread, "≤ 1.20", r <= 1.20)
+
+
 def whole_rows(table, whole):
     g, f = whole["mapgame"], whole["floor"]
     r, spread = ratio(g["idle_cpu"], f["idle_cpu"])
@@ -221,6 +229,7 @@ def main():
     parser.add_argument("--paint", required=True)
     parser.add_argument("--tick", required=True)
     parser.add_argument("--pictures")
+    parser.add_argument("--two-maps")
     parser.add_argument("--whole")
     parser.add_argument("--scrolling")
     parser.add_argument("--huge")
@@ -231,6 +240,8 @@ def main():
     tick_rows(table, load_runs(args.tick))
     if args.pictures:
         pictures_rows(table, load_runs(args.pictures))
+    if args.two_maps:
+        two_maps_rows(table, load_runs(args.two_maps))
     if args.whole:
         with open(args.whole) as f:
             whole_rows(table, json.load(f))

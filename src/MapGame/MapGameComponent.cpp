@@ -346,6 +346,8 @@ void TMapGame::Paint() {
 
 void TMapGame::PaintCells() {
     TDXDraw::Paint();
+    // Nothing to draw on: the handlers' draws would reach no surface.
+    if (!GetSurface() && GetParentForm()) return;
     TPassAxis Columns, Rows;
     PassAxes(Columns, Rows);
     if (Rows.Count <= 0) return;

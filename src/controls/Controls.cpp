@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 
 namespace mapgame {
 
@@ -17,10 +18,14 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (FParent) {
         // The form stops aiming the mouse at the control (and what is on it).
-        if (TWinControl* Form = FormContainer()) Form->ControlRemoved(this);
+        TWinControl* Form = FormContainer();
+        if (Form) Form->ControlRemoved(this);
         auto& List = FParent->FControls;
         List.erase(std::remove(List.begin(), List.end(), this), List.end());
+        const bool Shown = FHandleAllocated;
         SetHandleAllocated(false);
+        FParent = nullptr;
+        if (Form && Shown) Form->NotifyControls(TFormNotice::Rearranged);
     }
     FParent = AParent;
     if (FParent) {
@@ -50,11 +55,22 @@ void TControl::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AH
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
     bool Sized = AWidth != FWidth || AHeight != FHeight;
+    bool Moved = ALeft != FLeft || ATop != FTop;
     FLeft = ALeft;
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    if (!Sized && !Moved) return;
+    TDestroyWatch Watch(this);
     if (Sized) Resize();
+    if (Moved && !Watch.Destroyed()) this->Moved();
+}
+
+void TControl::SetVisible(bool Value) {
+    if (Value == FVisibleControl) return;
+    FVisibleControl = Value;
+    if (!FHandleAllocated) return;
+    if (TWinControl* Form = FormContainer()) Form->NotifyControls(TFormNotice::Rearranged);
 }
 
 void TControl::SetAlign(TAlign Value) {
@@ -116,6 +132,7 @@ TControl* TWinControl::GetControl(int32_t Index) const {
 TControl* TWinControl::ControlAtPos(int32_t X, int32_t Y) const {
     for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) {
         TControl* C = *It;
+        if (!C->GetVisible()) continue;
         const int64_t Left = C->GetLeft(), Top = C->GetTop();
         if (X >= Left && X < Left + C->GetWidth() && Y >= Top && Y < Top + C->GetHeight()) return C;
     }
@@ -164,6 +181,18 @@ void TWinControl::AlignControls() {
     }
 }
 
+void TWinControl::Resize() {
+    AlignControls();
+    if (HandleAllocated() && !AsForm()) PaintControls();
+}
+
+void TWinControl::Moved() {
+    // What it holds shows at its new place at once: the form's drawing
+    // controls present the window again.
+    if (!HandleAllocated() || AsForm()) return;
+    if (TWinControl* Form = FormContainer()) Form->NotifyControls(TFormNotice::Rearranged);
+}
+
 void TWinControl::SetChildHandles(bool Allocated) {
     for (TControl* C : FControls)
         C->SetHandleAllocated(Allocated);
@@ -188,7 +217,17 @@ template <typename F> void TWinControl::ForEachControl(F&& Visit) {
 }
 
 void TWinControl::NotifyControls(TFormNotice Notice) {
-    ForEachControl([Notice](TControl* C) { C->FormNotification(Notice); });
+    // One control's failure (a drawing system that cannot start) keeps
+    // none of the others from hearing of the notice.
+    std::exception_ptr First;
+    ForEachControl([Notice, &First](TControl* C) {
+        try {
+            C->FormNotification(Notice);
+        } catch (...) {
+            if (!First) First = std::current_exception();
+        }
+    });
+    if (First) std::rethrow_exception(First);
 }
 
 void TWinControl::PaintControls() {

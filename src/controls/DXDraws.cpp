@@ -3,6 +3,7 @@
 #include "DrawDevice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace mapgame {
@@ -26,7 +27,14 @@ struct TStreak {
 };
 } // namespace
 
-struct TDXDraw::TImpl {
+struct TDXDraw::TImpl final : TSurfacePlacer {
+    explicit TImpl(const TDXDraw& Control) : Owner(Control) {}
+    // Where the control shows in its window: its place summed over its
+    // parents, clipped to each of them, drawn nowhere when it or one of
+    // them is hidden or it is not on a form.
+    TSurfacePlace SurfacePlace() const override;
+
+    const TDXDraw& Owner;
     // Made at the first start (or by the choice of a font), kept (closed)
     // across stops.
     std::unique_ptr<TDrawDevice> Device;
@@ -226,7 +234,74 @@ bool TDirectDrawSurface::ReadPixels(std::vector<uint32_t>& Pixels) const {
 
 // --- TDXDraw ---------------------------------------------------------------
 
-TDXDraw::TDXDraw(TComponent* AOwner) : TControl(AOwner), FImpl(std::make_unique<TImpl>()) {}
+namespace {
+
+int Clamp32(int64_t V) {
+    return static_cast<int>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
+}
+
+// The control's place in its form's client area, summed in 64 bits.
+void WindowOrigin(const TControl& Control, int64_t& X, int64_t& Y) {
+    X = Control.GetLeft();
+    Y = Control.GetTop();
+    for (const TWinControl* P = Control.GetParent(); P && P->GetParent(); P = P->GetParent()) {
+        X += P->GetLeft();
+        Y += P->GetTop();
+    }
+}
+
+// How many controls come before Target in a walk of Root's tree, each
+// container before what it holds and siblings in their order: later ones
+// are drawn over earlier ones. Found reports whether Target was reached.
+uint64_t TreeOrder(const TWinControl& Root, const TControl* Target, bool& Found) {
+    uint64_t Count = 0;
+    for (int32_t I = 0; I < Root.GetControlCount() && !Found; ++I) {
+        const TControl* C = Root.GetControl(I);
+        ++Count;
+        if (C == Target) {
+            Found = true;
+            break;
+        }
+        if (const auto* Container = dynamic_cast<const TWinControl*>(C))
+            Count += TreeOrder(*Container, Target, Found);
+    }
+    return Count;
+}
+
+} // namespace
+
+TSurfacePlace TDXDraw::TImpl::SurfacePlace() const {
+    TSurfacePlace Place;
+    Place.Around = Owner.GetColor();
+    int64_t X, Y;
+    WindowOrigin(Owner, X, Y);
+    Place.Control = TDeviceRect{Clamp32(X), Clamp32(Y), Owner.GetWidth(), Owner.GetHeight()};
+    // Clipped to every parent below the form (the form clips to its window).
+    int64_t L = X, T = Y, R = X + Owner.GetWidth(), B = Y + Owner.GetHeight();
+    const TWinControl* Form = nullptr;
+    bool Shown = Owner.GetVisible();
+    for (const TWinControl* P = Owner.GetParent(); P; P = P->GetParent()) {
+        if (!P->GetParent()) {
+            Form = P;
+            break;
+        }
+        Shown = Shown && P->GetVisible();
+        int64_t PX, PY;
+        WindowOrigin(*P, PX, PY);
+        L = std::max(L, PX);
+        T = std::max(T, PY);
+        R = std::min(R, PX + P->GetWidth());
+        B = std::min(B, PY + P->GetHeight());
+    }
+    Place.Clip = TDeviceRect{Clamp32(L), Clamp32(T), Clamp32(std::max<int64_t>(R - L, 0)),
+                             Clamp32(std::max<int64_t>(B - T, 0))};
+    bool Found = false;
+    if (Form) Place.Order = TreeOrder(*Form, &Owner, Found);
+    Place.Shown = Shown && Found && Owner.GetParentForm() != nullptr;
+    return Place;
+}
+
+TDXDraw::TDXDraw(TComponent* AOwner) : TControl(AOwner), FImpl(std::make_unique<TImpl>(*this)) {}
 
 TDXDraw::~TDXDraw() {
     Finalize();
@@ -240,7 +315,10 @@ void TDXDraw::Initialize() {
     try {
         TForm* Form = GetParentForm();
         if (!Form) throw EDirectDrawError("Form not found");
-        if (!FImpl->Device) FImpl->Device = MakeDrawDevice();
+        if (!FImpl->Device) {
+            FImpl->Device = MakeDrawDevice();
+            if (FImpl->Device) FImpl->Device->SetPlacer(FImpl.get());
+        }
         if (!FImpl->Device)
             Check(TDeviceResult{TDeviceStep::Video, "no window system"}, FImpl->VideoStreak);
         TDrawDevice& Device = *FImpl->Device;
@@ -266,7 +344,7 @@ void TDXDraw::Initialize() {
 
 void TDXDraw::MakeSurface() {
     FSurface.reset();
-    TDeviceRect Control{GetLeft(), GetTop(), GetWidth(), GetHeight()};
+    const TDeviceRect Control = FImpl->SurfacePlace().Control;
     Check(FImpl->Device->MakeSurface(Control, FColor), FImpl->SurfaceStreak);
     auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
     Impl->Device = FImpl->Device.get();
@@ -327,13 +405,22 @@ void TDXDraw::Flip() {
 void TDXDraw::DoPresent(bool Wait) {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
     TDrawDevice& Device = *FImpl->Device;
-    Device.Present(Wait, TDeviceRect{GetLeft(), GetTop(), GetWidth(), GetHeight()}, FColor);
+    Device.Present(Wait, FImpl->SurfacePlace().Control, FColor);
     // Contents that could not be kept are lost surfaces: the next
     // surface-ready test makes them again.
     if (Device.SurfaceLost()) FSurfacesLost = true;
 }
 
 void TDXDraw::Paint() {
+    if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
+    TDrawDevice& Device = *FImpl->Device;
+    Device.PresentBeforePaint(FImpl->SurfacePlace().Control, FColor);
+    if (Device.SurfaceLost()) FSurfacesLost = true;
+}
+
+void TDXDraw::Moved() {
+    // The same contents at the new place; the window shows no trace of the
+    // old one.
     if (FInitialized) Present();
 }
 
@@ -366,6 +453,10 @@ void TDXDraw::FormNotification(TFormNotice Notice) {
         break;
     case TFormNotice::Exposed:
         if (FImpl->Device) FImpl->Device->MarkScreenStale();
+        break;
+    case TFormNotice::Rearranged:
+        // What the window shows, without the control that went.
+        if (FInitialized) Present();
         break;
     }
 }

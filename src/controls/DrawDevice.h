@@ -37,6 +37,34 @@ struct TDeviceRect {
     int X = 0, Y = 0, W = 0, H = 0;
 };
 
+// Where a drawing surface shows in its window, in the window's client
+// coordinates: asked of the surface's control each time the window's frame
+// is put together, so that a control moved, hidden or taken off its form
+// shows at its new place (or nowhere) in the next frame.
+struct TSurfacePlace {
+    TDeviceRect Control; // the control's rectangle
+    TDeviceRect Clip;    // the part of it that its parents let be seen
+    bool Shown = false;  // false: drawn nowhere (hidden, or off its form)
+    uint64_t Order = 0;  // drawn over every surface of a lower order
+    TColor Around = 0;   // the window's colour where no surface is seen,
+                         // taken from the surface of the lowest order
+    bool operator==(const TSurfacePlace& O) const {
+        return Control.X == O.Control.X && Control.Y == O.Control.Y && Control.W == O.Control.W &&
+               Control.H == O.Control.H && Clip.X == O.Clip.X && Clip.Y == O.Clip.Y &&
+               Clip.W == O.Clip.W && Clip.H == O.Clip.H && Shown == O.Shown && Order == O.Order &&
+               Around == O.Around;
+    }
+};
+
+// What a device asks of the control its drawing surface belongs to.
+class TSurfacePlacer {
+public:
+    virtual TSurfacePlace SurfacePlace() const = 0;
+
+protected:
+    ~TSurfacePlacer() = default;
+};
+
 // One picture to put on a sheet: Width x Height pixels as 0xAARRGGBB, row by
 // row. A picture with Alpha keeps its pixels' alpha; others are opaque, and
 // keyed ones leave their key colour (0x00BBGGRR) out.
@@ -64,10 +92,13 @@ public:
     virtual bool Usable() const = 0;
 };
 
-// The drawing device of one window. Every step that can fail returns a
-// result naming the step and the reason; the caller decides what to make of
-// it. Draws are recorded and carried out when the surface is presented or
-// read; rectangles given to them are already clipped.
+// The drawing device of one drawing control in a window. The devices of the
+// drawing controls on one window share its renderer, its picture sheets
+// and its presents: a present shows the window's whole frame, every
+// surface at its place (see TSurfacePlacer). Every step that can fail
+// returns a result naming the step and the reason; the caller decides what
+// to make of it. Draws are recorded and carried out when the surface is
+// presented or read; rectangles given to them are already clipped.
 class TDrawDevice {
 public:
     virtual ~TDrawDevice() = default;
@@ -75,15 +106,20 @@ public:
     // Starts the window system's video for this device; stopped by Close.
     virtual TDeviceResult StartVideo() = 0;
     // Makes the renderer of Window (a form's window, made already) and sets
-    // up pacing for the window's display.
+    // up pacing for the window's display; joins the renderer that another
+    // device opened on the same window, if there is one.
     virtual TDeviceResult Open(TWindowHandle Window) = 0;
+    // Who tells where the surface shows (not owned; nullptr: nowhere). Kept
+    // across Close; the placer must outlive its use by the device.
+    virtual void SetPlacer(const TSurfacePlacer* Placer) = 0;
     // Frees the drawing surface and the renderer and stops the video if
     // this device started it. Safe to repeat; the device can open again.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
-    // (Re)makes the drawing surface: Control.W x Control.H, black, shown at
-    // Control's place in the window; the rest of the window shows Around.
+    // (Re)makes the drawing surface: Control.W x Control.H, black, shown
+    // where the placer says; the window is presented whole at its next
+    // present.
     virtual TDeviceResult MakeSurface(const TDeviceRect& Control, TColor Around) = 0;
     // Forgets the drawing surface, carrying out no recorded draw.
     virtual void DropSurface() = 0;
@@ -95,7 +131,8 @@ public:
 
     virtual void Fill(TColor Color) = 0;
     virtual void FillRect(const TDeviceRect& Dst, TColor Color) = 0;
-    // Copies Src of a sheet this device made to Dst on the drawing surface.
+    // Copies Src of a sheet made on this window's renderer to Dst on the drawing
+    // surface; a sheet of another window draws nothing.
     virtual void Copy(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
                       bool Blend) = 0;
     // Copies Src mirrored by Flip (kFlip* bits) to Dst, of Src's size.
@@ -114,15 +151,28 @@ public:
     // The drawing surface as 0xAARRGGBB values, row by row.
     virtual bool ReadSurface(std::vector<uint32_t>& Pixels) = 0;
 
-    // Presents the drawing surface at Control's place (Around around it);
-    // with Wait first waits for the display's next refresh. Presenting what
-    // the window already shows is skipped.
+    // Presents the window's frame: every surface on the window at its place
+    // (Control and Around are this surface's, as the placer tells them).
+    // With Wait it first waits for the display's next refresh, once per
+    // window frame: the waiting presents of the other surfaces that follow
+    // within the same frame (each surface's first since this one's) join it
+    // without waiting again. Presenting what the window already shows is
+    // skipped.
     virtual void Present(bool Wait, const TDeviceRect& Control, TColor Around) = 0;
+    // The present a paint pass makes before it draws: as Present(false),
+    // except in a window that shows other surfaces too and is kept
+    // presented by waiting presents (one ended within the last four refresh
+    // periods): there the frame is left to the window's next waiting
+    // present, so that several controls painted in one tick cost one
+    // present of the window, not one each.
+    virtual void PresentBeforePaint(const TDeviceRect& Control, TColor Around) = 0;
     // The window's output must be presented again (it was uncovered).
     virtual void MarkScreenStale() = 0;
 
-    // Puts the pictures on one sheet; Places gets each picture's place,
-    // Turned the place of each picture turned (its pixel (X, Y) at (Y, X)).
+    // Puts the pictures on one sheet of the window's renderer, drawable onto
+    // the surface of every device on that window; Places gets each
+    // picture's place, Turned the place of each picture turned (its pixel
+    // (X, Y) at (Y, X)).
     virtual TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
                                     std::shared_ptr<TPictureSheet>& Sheet,
                                     std::vector<TDeviceRect>& Places,

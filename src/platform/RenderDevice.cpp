@@ -3,6 +3,7 @@
 #include "Faults.h"
 #include "Text.h"
 #include "Video.h"
+#include "WindowRenderer.h"
 #include "os/Os.h"
 
 #include <algorithm>
@@ -50,14 +51,14 @@ void TFramePacer::WaitForRefresh() {
 
 // --- TSheet ----------------------------------------------------------------
 
-TSheet::TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height, bool Translucent)
-    : FDevice(Device), FTexture(Texture), FWidth(Width), FHeight(Height),
-      FTranslucent(Translucent) {
-    FDevice->AddSheet(*this);
+TSheet::TSheet(TWindowRenderer* Owner, SDL_Texture* Texture, int Width, int Height,
+               bool Translucent)
+    : FOwner(Owner), FTexture(Texture), FWidth(Width), FHeight(Height), FTranslucent(Translucent) {
+    FOwner->AddSheet(*this);
 }
 
 TSheet::~TSheet() {
-    if (FDevice) FDevice->ForgetSheet(*this);
+    if (FOwner) FOwner->ForgetSheet(*this);
     if (FTexture) SDL_DestroyTexture(FTexture);
 }
 
@@ -84,143 +85,39 @@ std::unique_ptr<TDrawDevice> MakeRenderDevice() {
 }
 
 TDeviceResult TRenderDevice::Open(TWindowHandle Window) {
-    return OpenWindow(NativeWindow(Window));
-}
-
-TDeviceResult TRenderDevice::OpenWindow(SDL_Window* Window) {
-    FWindow = Window;
-    const char* Driver = SDL_GetCurrentVideoDriver();
-    FWindowPlaced =
-        Driver && (std::strcmp(Driver, "x11") == 0 || std::strcmp(Driver, "windows") == 0);
-    bool Injected = FaultActive(TFault::CreateRenderer);
-    if (!Injected) {
-        FRenderer =
-            SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!FRenderer) FRenderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    FWindow = TWindowRenderer::ForWindow(NativeWindow(Window));
+    TDeviceResult Result = FWindow->Open();
+    if (!Result.Ok()) {
+        FWindow.reset();
+        return Result;
     }
-    FCurrentTarget = nullptr;
-    if (!FRenderer) return Fail(TDeviceStep::Renderer, Injected);
-
+    FRenderer = FWindow->Renderer();
+    FWindow->AddSurface(*this);
     SDL_RendererInfo Info{};
-    Injected = FaultActive(TFault::TargetTextures);
-    if (Injected || SDL_GetRendererInfo(FRenderer, &Info) != 0 ||
-        !(Info.flags & SDL_RENDERER_TARGETTEXTURE))
-        return Fail(TDeviceStep::TargetTextures, Injected);
-    FSoftware = (Info.flags & SDL_RENDERER_SOFTWARE) != 0;
-
-    int OutW = 0, OutH = 0;
-    Injected = FaultActive(TFault::RendererOutput);
-    if (Injected || SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH) != 0)
-        return Fail(TDeviceStep::Output, Injected);
-
-    // Presents wait for the refresh in the driver only where it really does
-    // so (an OpenGL swap interval it accepts); elsewhere the pacer sleeps to
-    // the display's rate.
-    FDriverWaits = false;
-    if (!os::PacesFrames()) { // there the swap interval would retime the frames
-        std::string Name = Info.name ? Info.name : "";
-        if (Name.rfind("opengl", 0) == 0 && SDL_RenderSetVSync(FRenderer, 1) == 0 &&
-            SDL_GL_GetSwapInterval() > 0)
-            FDriverWaits = true;
-        else
-            SDL_RenderSetVSync(FRenderer, 0);
-    }
-    FVSyncOn = FDriverWaits;
-    FFastWaitingPresents = 0;
-    // OpenGL renders when told to flush (or at the swap); others as SDL
-    // flushes its commands.
-    FFinishGL = nullptr;
-    if (Info.name && std::strncmp(Info.name, "opengl", 6) == 0)
-        FFinishGL = SDL_GL_GetProcAddress("glFlush");
-    SDL_DisplayMode Mode{};
-    int Display = SDL_GetWindowDisplayIndex(Window);
-    FPacer.SetRate(
-        Display >= 0 && SDL_GetCurrentDisplayMode(Display, &Mode) == 0 ? Mode.refresh_rate : 0);
+    FSoftware = SDL_GetRendererInfo(FRenderer, &Info) == 0 && (Info.flags & SDL_RENDERER_SOFTWARE);
     return {};
 }
 
 void TRenderDevice::Close() {
     DropSurface();
-    // The glyphs' sheets go with the renderer; the font stays.
+    // The glyphs' sheets go before the renderer may; the font stays.
     if (FText) FText->DropSheets();
-    for (TSheet* Sheet : FSheets)
-        Sheet->Orphan();
-    FSheets.clear();
-    if (FRenderer) SDL_DestroyRenderer(FRenderer);
+    if (FWindow) FWindow->RemoveSurface(*this);
+    FWindow.reset(); // the last device on the window takes the renderer with it
     FRenderer = nullptr;
-    FWindow = nullptr;
-    FWindowPlaced = false;
-    FCurrentTarget = nullptr;
     if (FVideoStarted) mapgame::StopVideo();
     FVideoStarted = false;
 }
 
+void TRenderDevice::MarkScreenStale() {
+    if (FWindow) FWindow->MarkScreenStale();
+}
+
 bool TRenderDevice::SetTarget(SDL_Texture* Texture) {
-    if (Texture == FCurrentTarget) return true;
-    if (SDL_SetRenderTarget(FRenderer, Texture) != 0) return false;
-    FCurrentTarget = Texture;
-    return true;
+    return FWindow && FWindow->SetTarget(Texture);
 }
 
 // --- The drawing surface ---------------------------------------------------
-
-TRenderDevice::TSeen TRenderDevice::SeenOutput() const {
-    int OutW = 0, OutH = 0;
-    SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
-    const TSeen Whole{SDL_Rect{0, 0, OutW, OutH}, true};
-    if (!FWindowPlaced) return Whole;
-    int X = 0, Y = 0, W = 0, H = 0;
-    SDL_GetWindowPosition(FWindow, &X, &Y);
-    SDL_GetWindowSize(FWindow, &W, &H);
-    const int Displays = SDL_GetNumVideoDisplays();
-    if (W <= 0 || H <= 0 || OutW <= 0 || OutH <= 0 || Displays <= 0) return Whole;
-    // The bounding box of the window's parts on the displays, in the
-    // window's coordinates (64 bits: positions are the window system's).
-    int64_t Left = INT64_MAX, Top = INT64_MAX, Right = INT64_MIN, Bottom = INT64_MIN;
-    for (int I = 0; I < Displays; ++I) {
-        SDL_Rect D{};
-        if (SDL_GetDisplayBounds(I, &D) != 0) return Whole;
-        const int64_t L = std::max<int64_t>(D.x, X), T = std::max<int64_t>(D.y, Y);
-        const int64_t R = std::min(int64_t{D.x} + D.w, int64_t{X} + W);
-        const int64_t B = std::min(int64_t{D.y} + D.h, int64_t{Y} + H);
-        if (L >= R || T >= B) continue;
-        Left = std::min(Left, L - X);
-        Top = std::min(Top, T - Y);
-        Right = std::max(Right, R - X);
-        Bottom = std::max(Bottom, B - Y);
-    }
-    if (Left >= Right) return TSeen{SDL_Rect{0, 0, 0, 0}, false};
-    // To output pixels, which a high-density display has more of than the
-    // window has coordinates; rounded outwards.
-    const int SX = static_cast<int>(Left * OutW / W), SY = static_cast<int>(Top * OutH / H);
-    const int SR = static_cast<int>((Right * OutW + W - 1) / W);
-    const int SB = static_cast<int>((Bottom * OutH + H - 1) / H);
-    const SDL_Rect Seen{SX, SY, SR - SX, SB - SY};
-    // A window mostly on its displays is drawn whole: a clear of the whole
-    // output is cheaper for a renderer than filling a part of it.
-    const int64_t SeenArea = int64_t{Seen.w} * Seen.h, WholeArea = int64_t{OutW} * OutH;
-    if (WholeArea <= 2 * SeenArea) return Whole;
-    return TSeen{Seen, false};
-}
-
-void TRenderDevice::FillOutput(const SDL_Rect& Rect, TColor Color) {
-    SetDrawColor(FRenderer, Color);
-    SDL_SetRenderDrawBlendMode(FRenderer, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(FRenderer, &Rect);
-}
-
-void TRenderDevice::ClearSeen(const TSeen& Seen, TColor Color) {
-    if (Seen.Whole) {
-        SDL_RenderSetClipRect(FRenderer, nullptr);
-        SetDrawColor(FRenderer, Color);
-        SDL_RenderClear(FRenderer); // the whole output, whatever the clip
-    } else if (Seen.Rect.w > 0 && Seen.Rect.h > 0) {
-        // Not a clear: that would fill every pixel of the window's back
-        // buffer, gigabytes for a window far larger than its display.
-        SDL_RenderSetClipRect(FRenderer, &Seen.Rect);
-        FillOutput(Seen.Rect, Color);
-    }
-}
 
 void TRenderDevice::DropSurface() {
     FPending.clear();
@@ -229,11 +126,13 @@ void TRenderDevice::DropSurface() {
     FHistory.clear();
     FHistoryLost = false;
     if (FTarget) {
-        if (FCurrentTarget == FTarget) SetTarget(nullptr);
+        if (FWindow) FWindow->TextureGone(FTarget);
         SDL_DestroyTexture(FTarget);
     }
     FTarget = nullptr;
     FSurfaceW = FSurfaceH = 0;
+    // What the window showed of the surface goes at its next present.
+    MarkScreenStale();
     FDirect = true;
     FLost = false;
     FBase = clBlack;
@@ -244,10 +143,10 @@ TDeviceResult TRenderDevice::MakeSurface(const TDeviceRect& ControlRect, TColor 
     DropSurface();
     int W = std::max(Control.w, 1), H = std::max(Control.h, 1);
 
-    // Output outside the control shows Around; output within it is clipped
-    // to the control's visible part.
+    // Each present clips the output to the surfaces' visible parts; this
+    // first clip tells whether the renderer can clip at all.
+    static_cast<void>(Around);
     SetTarget(nullptr);
-    ClearSeen(SeenOutput(), Around);
     SDL_Rect Clip{Control.x, Control.y, W, H};
     bool Injected = FaultActive(TFault::ClipRect);
     if (Injected || SDL_RenderSetClipRect(FRenderer, &Clip) != 0)
@@ -276,10 +175,12 @@ TDeviceResult TRenderDevice::MakeSurface(const TDeviceRect& ControlRect, TColor 
     FDone.reserve(Draws);
     FHistory.reserve(Draws);
     FScratch.reserve(Draws);
-    if (FVertices.capacity() < BatchQuads * 4) FVertices.reserve(BatchQuads * 4);
-    if (FIndices.capacity() < BatchQuads * 6) FIndices.reserve(BatchQuads * 6);
+    std::vector<SDL_Vertex>& Vertices = FWindow->Vertices();
+    std::vector<int>& Indices = FWindow->Indices();
+    if (Vertices.capacity() < BatchQuads * 4) Vertices.reserve(BatchQuads * 4);
+    if (Indices.capacity() < BatchQuads * 6) Indices.reserve(BatchQuads * 6);
     FChanged = true; // black, and not yet shown
-    FScreenStale = true;
+    MarkScreenStale();
     return {};
 }
 
@@ -308,7 +209,8 @@ void TRenderDevice::Copy(const TPictureSheet& Picture, const TDeviceRect& Src,
                          const TDeviceRect& Dst, bool Blend) {
     // Every sheet drawn from was made by a device of this kind.
     const auto& Source = static_cast<const TSheet&>(Picture);
-    if (!HasSurface() || !Source.Texture()) return;
+    // A sheet of another window's renderer cannot be drawn from here.
+    if (!HasSurface() || !Source.Texture() || Source.Owner() != FWindow.get()) return;
     TDrawOp Op;
     Op.Source = &Source;
     Op.Src = ToSdl(Src);
@@ -507,7 +409,7 @@ void TRenderDevice::Realize() {
         // The frame alone shows the surface's contents: no texture needed.
         if (Cleared) FBase = FPending.front().Color;
         if (FTarget) {
-            if (FCurrentTarget == FTarget) SetTarget(nullptr);
+            FWindow->TextureGone(FTarget);
             SDL_DestroyTexture(FTarget);
             FTarget = nullptr;
         }
@@ -534,7 +436,6 @@ void TRenderDevice::ForgetSheet(const TSheet& Sheet) {
     if (Uses(FPending)) Realize();
     if (FDirect && Uses(FDone)) Materialize();
     if (!FDirect) FDone.clear();
-    FSheets.erase(std::remove(FSheets.begin(), FSheets.end(), &Sheet), FSheets.end());
 }
 
 bool TRenderDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
@@ -591,6 +492,8 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
             ++End;
         // Within the capacity reserved when the surface was made.
         const std::size_t Quads = End - I;
+        std::vector<SDL_Vertex>& FVertices = FWindow->Vertices();
+        std::vector<int>& FIndices = FWindow->Indices();
         FVertices.resize(Quads * 4);
         FIndices.resize(Quads * 6);
         for (std::size_t Q = 0; Q < Quads; ++Q) {
@@ -606,72 +509,58 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
     }
 }
 
-void TRenderDevice::Present(bool Wait, const TDeviceRect& ControlRect, TColor Around) {
-    const SDL_Rect Control = ToSdl(ControlRect);
-    if (!HasSurface()) return;
-    Realize();
-    // Presenting what the window already shows would show nothing new.
-    bool Show = (FChanged || FScreenStale) && !FLost;
-    const bool DriverWait = Wait && Show && FDriverWaits;
-    const bool PacerWait = Wait && !DriverWait;
-    if (!Show || !SetTarget(nullptr)) {
-        if (PacerWait) FPacer.WaitForRefresh();
+void TRenderDevice::Present(bool Wait, const TDeviceRect&, TColor) {
+    // Where the surface shows is the placer's to say, for every surface of
+    // the window alike.
+    if (!HasSurface() || !FWindow) return;
+    FWindow->Present(*this, Wait);
+}
+
+void TRenderDevice::PresentBeforePaint(const TDeviceRect&, TColor) {
+    if (!HasSurface() || !FWindow) return;
+    if (FWindow->PresentedByWaits()) {
+        Realize(); // shown by the window's next waiting present
         return;
     }
-    if (DriverWait != FVSyncOn) {
-        SDL_RenderSetVSync(FRenderer, DriverWait ? 1 : 0);
-        FVSyncOn = DriverWait;
-    }
+    FWindow->Present(*this, false);
+}
+
+TSurfacePlace TRenderDevice::Place() const {
+    if (!FPlacer) return {};
+    return FPlacer->SurfacePlace();
+}
+
+void TRenderDevice::DrawInto(const TSurfacePlace& Place, const TSeenOutput& Seen, bool Alone) {
+    if (!HasSurface() || FLost || !Place.Shown) return;
+    const SDL_Rect Control = ToSdl(Place.Control);
     // Centred in the control; the surface has the control's size.
     SDL_Rect Dst{Control.x + (Control.w - FSurfaceW) / 2, Control.y + (Control.h - FSurfaceH) / 2,
                  FSurfaceW, FSurfaceH};
-    const TSeen Seen = SeenOutput();
     const SDL_Rect ControlClip{Control.x, Control.y, std::max(Control.w, 1),
                                std::max(Control.h, 1)};
-    SDL_Rect Clip{};
-    auto Start = std::chrono::steady_clock::now();
-    const SDL_Rect& Part = Seen.Rect;
-    const bool FillsSeen = Dst.x <= Part.x && Dst.y <= Part.y &&
-                           int64_t{Dst.x} + Dst.w >= int64_t{Part.x} + Part.w &&
-                           int64_t{Dst.y} + Dst.h >= int64_t{Part.y} + Part.h;
-    // Around a control that does not fill the window: its colour.
-    if (!FillsSeen) ClearSeen(Seen, Around);
-    // Nothing of the control on a display: nothing more to draw.
-    if (SDL_IntersectRect(&ControlClip, &Part, &Clip)) {
-        SDL_RenderSetClipRect(FRenderer, &Clip);
-        if (FDirect) {
-            if (FillsSeen && Seen.Whole) {
-                SetDrawColor(FRenderer, FBase);
-                SDL_RenderClear(FRenderer);
-            } else {
-                FillOutput(Dst, FBase);
-            }
-            DrawDirect(FDone, Dst.x, Dst.y);
+    const SDL_Rect ParentClip = ToSdl(Place.Clip);
+    SDL_Rect Visible{}, Clip{};
+    // Nothing of the control seen (on a display, within its parents):
+    // nothing to draw.
+    if (!SDL_IntersectRect(&ControlClip, &ParentClip, &Visible) ||
+        !SDL_IntersectRect(&Visible, &Seen.Rect, &Clip))
+        return;
+    SDL_RenderSetClipRect(FRenderer, &Clip);
+    if (FDirect) {
+        const SDL_Rect& Part = Seen.Rect;
+        const bool FillsSeen = Dst.x <= Part.x && Dst.y <= Part.y &&
+                               int64_t{Dst.x} + Dst.w >= int64_t{Part.x} + Part.w &&
+                               int64_t{Dst.y} + Dst.h >= int64_t{Part.y} + Part.h &&
+                               SDL_RectEquals(&Clip, &Part);
+        if (Alone && FillsSeen && Seen.Whole) {
+            SetDrawColor(FRenderer, FBase);
+            SDL_RenderClear(FRenderer);
         } else {
-            SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
+            FWindow->FillOutput(Dst, FBase);
         }
-    }
-    if (PacerWait) {
-        // Rendered before the wait, so that only the present follows the
-        // refresh: each frame shows at the same moment after it, whatever
-        // the frame cost to draw.
-        SDL_RenderFlush(FRenderer);
-        if (FFinishGL) os::CallGLFlush(FFinishGL);
-        FPacer.WaitForRefresh();
-    }
-    SDL_RenderPresent(FRenderer);
-    FChanged = false;
-    FScreenStale = false;
-    if (DriverWait) {
-        // Measured, not assumed: a driver whose waiting presents keep
-        // returning at once does not wait, and the pacer takes over.
-        auto Took = std::chrono::steady_clock::now() - Start;
-        FFastWaitingPresents = Took < std::chrono::milliseconds(2) ? FFastWaitingPresents + 1 : 0;
-        if (FFastWaitingPresents >= 30) {
-            FDriverWaits = false;
-            SDL_RenderSetVSync(FRenderer, 0);
-            FVSyncOn = false;
-        }
+        DrawDirect(FDone, Dst.x, Dst.y);
+    } else {
+        SDL_RenderCopy(FRenderer, FTarget, nullptr, &Dst);
     }
 }
 
@@ -769,7 +658,7 @@ TDeviceResult TRenderDevice::MakeSheet(const std::vector<TSheetPicture>& Picture
     SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
     const bool Translucent = std::any_of(Pictures.begin(), Pictures.end(),
                                          [](const TSheetPicture& P) { return P.Alpha; });
-    Sheet = std::make_shared<TSheet>(this, Texture, SheetW, SheetH, Translucent);
+    Sheet = std::make_shared<TSheet>(FWindow.get(), Texture, SheetW, SheetH, Translucent);
     return {};
 }
 

@@ -1,7 +1,9 @@
-// Private to the platform: the drawing device of one SDL window. It holds
-// the renderer, the drawing surface's recorded frame, the pacing of presents
-// and the sheets that pictures are drawn from. It knows no control: every
-// step that can fail returns a result naming the step and SDL's reason.
+// Private to the platform: the drawing device of one drawing control in an
+// SDL window. It holds the drawing surface's recorded frame; the renderer,
+// the pacing of presents and the sheets that pictures are drawn from are
+// the window's, shared with the other devices on it (WindowRenderer.h). It
+// knows no control: every step that can fail returns a result naming the
+// step and SDL's reason.
 #pragma once
 
 #include "DrawDevice.h"
@@ -40,13 +42,14 @@ private:
 };
 
 class TRenderDevice;
+class TWindowRenderer;
 
-// A sheet of pictures on one device's renderer.
+// A sheet of pictures on one window's renderer.
 class TSheet final : public TPictureSheet {
 public:
     // Translucent: it holds pixels that are neither fully opaque nor fully
     // transparent, so that a blended copy from it depends on what it covers.
-    TSheet(TRenderDevice* Device, SDL_Texture* Texture, int Width, int Height,
+    TSheet(TWindowRenderer* Owner, SDL_Texture* Texture, int Width, int Height,
            bool Translucent = false);
     ~TSheet() override;
     TSheet(const TSheet&) = delete;
@@ -56,15 +59,17 @@ public:
     int Height() const { return FHeight; }
     bool Translucent() const { return FTranslucent; }
     bool Usable() const override { return FTexture != nullptr; }
-    // The device closed, taking the texture with its renderer: the sheet
-    // draws nothing from now on.
+    // The renderer the sheet was made on, or nullptr once orphaned.
+    const TWindowRenderer* Owner() const { return FOwner; }
+    // The renderer went, taking the texture with it: the sheet draws
+    // nothing from now on.
     void Orphan() {
-        FDevice = nullptr;
+        FOwner = nullptr;
         FTexture = nullptr;
     }
 
 private:
-    TRenderDevice* FDevice;
+    TWindowRenderer* FOwner;
     SDL_Texture* FTexture;
     int FWidth, FHeight;
     bool FTranslucent;
@@ -86,6 +91,16 @@ struct TDrawOp {
     }
 };
 
+// The part of a window's output that is drawn: all of it (Whole), unless
+// most of the window lies off its displays; then the part on them, empty
+// when none is. Output off the displays is never seen, and filling it costs
+// what a window far larger than its display costs: gigabytes of back buffer
+// touched.
+struct TSeenOutput {
+    SDL_Rect Rect;
+    bool Whole;
+};
+
 class TRenderDevice final : public TDrawDevice {
 public:
     TRenderDevice() = default;
@@ -95,10 +110,11 @@ public:
 
     // SDL's video subsystem.
     TDeviceResult StartVideo() override;
-    // The renderer is accelerated where SDL can make one, else the software
-    // one; it must render to textures and have an output.
+    // The window's renderer (see TWindowRenderer::Open).
     TDeviceResult Open(TWindowHandle Window) override;
-    // Sheets must be gone by then (they are orphaned otherwise).
+    void SetPlacer(const TSurfacePlacer* Placer) override { FPlacer = Placer; }
+    // The last device on a window to close takes the renderer with it; its
+    // sheets must be gone by then (they are orphaned otherwise).
     void Close() override;
     bool IsOpen() const override { return FRenderer != nullptr; }
 
@@ -125,22 +141,37 @@ public:
     bool ReadSurface(std::vector<uint32_t>& Pixels) override;
 
     void Present(bool Wait, const TDeviceRect& Control, TColor Around) override;
-    void MarkScreenStale() override { FScreenStale = true; }
+    void PresentBeforePaint(const TDeviceRect& Control, TColor Around) override;
+    void MarkScreenStale() override;
 
     TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
                             std::shared_ptr<TPictureSheet>& Sheet, std::vector<TDeviceRect>& Places,
                             std::vector<TDeviceRect>& Turned) override;
 
-    // Called by a sheet about to go: draws recorded from it are carried out
-    // now, and the next frame is not taken for a repeat.
+    // Called by the window's renderer for a sheet about to go: draws
+    // recorded from it are carried out now, and the next frame is not taken
+    // for a repeat.
     void ForgetSheet(const TSheet& Sheet);
-    void AddSheet(TSheet& Sheet) { FSheets.push_back(&Sheet); }
+    // The window's renderer, while open (for the glyphs' sheets).
     SDL_Renderer* GetRenderer() const { return FRenderer; }
+    TWindowRenderer* GetWindowRenderer() const { return FWindow.get(); }
 
-private:
-    TDeviceResult OpenWindow(SDL_Window* Window);
+    // For the window's renderer, putting its frame together:
+    // Where the surface shows (nowhere without a placer).
+    TSurfacePlace Place() const;
     // Carries out the recorded draws, unless they repeat the last ones.
     void Realize();
+    // The contents changed since they were last presented.
+    bool Changed() const { return FChanged; }
+    void MarkPresented() { FChanged = false; }
+    // Draws the surface's contents at Place, clipped to it and to Seen;
+    // Alone says that it is the only surface seen in the window.
+    void DrawInto(const TSurfacePlace& Place, const TSeenOutput& Seen, bool Alone);
+    // The window frame this surface last took part in with a waiting
+    // present.
+    uint64_t WaitedFrame = 0;
+
+private:
     // Gives the surface a texture of its own holding its contents.
     bool Materialize();
     void RunOps(const std::vector<TDrawOp>& Ops);
@@ -156,35 +187,18 @@ private:
     // Draws Ops straight into the window's output, moved by (DX, DY),
     // consecutive copies from one sheet as one batch.
     void DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY);
-    // The part of the window's output that is drawn: all of it (Whole),
-    // unless most of the window lies off its displays; then the part on
-    // them, empty when none is. Output off the displays is never seen, and
-    // filling it costs what a window far larger than its display costs:
-    // gigabytes of back buffer touched.
-    struct TSeen {
-        SDL_Rect Rect;
-        bool Whole;
-    };
-    TSeen SeenOutput() const;
-    // Fills the seen output with Color, leaving the clip on it.
-    void ClearSeen(const TSeen& Seen, TColor Color);
-    void FillOutput(const SDL_Rect& Rect, TColor Color);
     TDeviceResult Fail(TDeviceStep Step, bool Injected);
     void Record(const TDrawOp& Op);
     // The corners of Op's quad moved by (DX, DY), into Quad[0..3].
     void MakeQuad(const TDrawOp& Op, int DX, int DY, SDL_Vertex* Quad) const;
     bool SetTarget(SDL_Texture* Texture);
 
-    SDL_Renderer* FRenderer = nullptr;
-    SDL_Window* FWindow = nullptr;
-    // The window system places windows on its displays as asked (x11,
-    // windows); on others a window's position says nothing of what is seen.
-    bool FWindowPlaced = false;
-    SDL_Texture* FCurrentTarget = nullptr; // nullptr: the window's output
+    std::shared_ptr<TWindowRenderer> FWindow; // while open
+    SDL_Renderer* FRenderer = nullptr;        // the window's, while open
+    const TSurfacePlacer* FPlacer = nullptr;
     bool FVideoStarted = false;
     // The renderer is SDL's software one.
     bool FSoftware = false;
-    std::vector<TSheet*> FSheets; // the sheets alive on this renderer
 
     // The drawing surface. Its contents are FBase under the draws of FDone
     // while it is direct (it has no texture then and its frames are drawn
@@ -202,9 +216,11 @@ private:
     std::vector<SDL_Rect> FHistory;
     bool FHistoryLost = false;
     std::vector<SDL_Rect> FScratch; // the places of a frame's opaque draws, sorted
-    std::vector<SDL_Vertex> FVertices;
-    std::vector<int> FIndices;
+
+public:
     static constexpr std::size_t BatchQuads = 4096;
+
+private:
     static constexpr std::size_t MaxHistory = 1 << 20;
     // A draw that is an opaque copy, a fill or a copy whose pixels are fully
     // opaque or fully transparent does not read the target, so carrying out
@@ -219,13 +235,6 @@ private:
     bool FChanged = true;       // the contents changed since they were last presented
     static constexpr std::size_t MaxPending = 1 << 20;
     static constexpr std::size_t ReservedDraws = 1 << 16;
-
-    void* FFinishGL = nullptr; // OpenGL's glFlush, with an OpenGL renderer
-    bool FDriverWaits = false; // the driver's present really waits for the refresh
-    bool FVSyncOn = false;     // the renderer's present waits right now
-    int FFastWaitingPresents = 0;
-    bool FScreenStale = true; // the window's output must be presented again
-    TFramePacer FPacer;
     std::unique_ptr<TTextRenderer> FText; // the font and its glyphs, once text is asked for
     std::vector<TPlacedGlyph> FGlyphs;
 };

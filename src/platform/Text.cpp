@@ -209,7 +209,7 @@ bool TTextRenderer::Place(TGlyph& G, TRenderDevice& Device) {
                                                  SDL_TEXTUREACCESS_STATIC, Side, Side);
         if (!Texture) return false;
         SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_BLEND);
-        FPages.push_back(TPage{std::make_unique<TSheet>(&Device, Texture, Side, Side, true)});
+        FPages.push_back(TPage{std::make_unique<TSheet>(Device.GetWindowRenderer(), Texture, Side, Side, true)});
         Page = &FPages.back();
     }
     const SDL_Rect Where{Page->X, Page->Y, G.W, G.H};

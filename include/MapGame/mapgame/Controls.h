@@ -63,6 +63,10 @@ enum class TFormNotice {
     CloseRequest, // the form was asked to close; it has not acted on it yet
     SurfacesLost, // the window's drawing device lost its surfaces
     Exposed,      // the window's contents must be shown again
+    Rearranged,   // a control was hidden, shown, taken off the form or (a
+                  // container) moved: what the window shows must be
+                  // presented again (nothing is drawn anew; controls may
+                  // hear of it while the form is being destroyed)
 };
 
 // A control: position and size in pixels relative to its parent's client
@@ -80,7 +84,8 @@ public:
 
     // The control this one is on, or nullptr.
     TWinControl* GetParent() const { return FParent; }
-    // Puts the control on AParent (or takes it off with nullptr).
+    // Puts the control on AParent (or takes it off with nullptr; see
+    // SetVisible for what the form shows then).
     void SetParent(TWinControl* AParent);
     // The form the control is on, or nullptr.
     TForm* GetParentForm() const;
@@ -97,7 +102,10 @@ public:
     void SetWidth(int32_t Value) { SetBounds(FLeft, FTop, Value, FHeight); }
     // Sets the height; see SetBounds.
     void SetHeight(int32_t Value) { SetBounds(FLeft, FTop, FWidth, Value); }
-    // Moves and sizes the control; a negative size counts as 0.
+    // Moves and sizes the control; a negative size counts as 0. On a shown
+    // form, a control that holds others repaints them when its size
+    // changes, and the window shows them (and a drawing control moved) at
+    // the new place at once.
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight);
     // The width of the client area in pixels; the whole width here.
     virtual int32_t GetClientWidth() const { return FWidth; }
@@ -119,6 +127,14 @@ public:
     bool GetOpaque() const { return FOpaque; }
     // Sets whether the control is opaque; see GetOpaque.
     void SetOpaque(bool Value) { FOpaque = Value; }
+
+    // A hidden control (or one on a hidden container) is drawn nowhere and
+    // takes no mouse input; controls start visible. Hiding or showing a
+    // control on a shown form, or taking one off it, tells the form's
+    // controls Rearranged, so that the window shows the change at once.
+    // (A form's own GetVisible says whether its window is shown.)
+    bool GetVisible() const { return FVisibleControl; }
+    void SetVisible(bool Value);
 
     // True while the control has a window: it then paints and takes input.
     bool HandleAllocated() const { return FHandleAllocated; }
@@ -165,6 +181,9 @@ public:
 protected:
     // Called after the control's size has changed.
     virtual void Resize() {}
+    // Called after the control's position in its parent has changed (its
+    // size may have changed too; Resize has been called then).
+    virtual void Moved() {}
     // Called when the form the control is on tells its controls about its
     // window; the base version does nothing.
     virtual void FormNotification(TFormNotice) {}
@@ -215,6 +234,7 @@ private:
     TAlign FAlign = alNone;
     TCursor FCursor = crDefault;
     bool FOpaque = false;
+    bool FVisibleControl = true;
     bool FHandleAllocated = false;
     bool FPainting = false;
     bool FRepaintAsked = false;
@@ -232,8 +252,9 @@ public:
     // The control at Index (0 is the first put on, up to GetControlCount() - 1).
     // Any other index raises EListError, its message naming the index.
     TControl* GetControl(int32_t Index) const;
-    // The topmost child under a client-area point, or nullptr. Edges are
-    // summed in 64 bits: a control reaching past 2^31 - 1 ends there.
+    // The topmost visible child under a client-area point, or nullptr.
+    // Edges are summed in 64 bits: a control reaching past 2^31 - 1 ends
+    // there.
     TControl* ControlAtPos(int32_t X, int32_t Y) const;
 
     // Lays out the aligned children in the client area: top, bottom, left
@@ -241,12 +262,17 @@ public:
     void AlignControls();
 
 protected:
-    void Resize() override { AlignControls(); }
+    // Lays out the children again; on a shown form, a container that is not
+    // the form repaints what it holds.
+    void Resize() override;
+    void Moved() override;
     // Gives every child its window (or takes them away).
     void SetChildHandles(bool Allocated);
     // Both go through the children (and theirs) as they were when the call
     // began, leaving out any that a handler destroyed or took off meanwhile,
-    // and stop when a handler destroyed this control.
+    // and stop when a handler destroyed this control. NotifyControls tells
+    // every control even when one raises an error; the first error raised
+    // reaches the caller once all have heard.
     void NotifyControls(TFormNotice Notice);
     // Repaints every child; see NotifyControls.
     void PaintControls();

@@ -1,7 +1,11 @@
 // The drawing control, its surfaces, and the picture list.
 //
 // A TDXDraw draws into an off-screen drawing surface of its own size and
-// presents it in its window. The drawing system starts on the form's first
+// presents it in its window. Several of them can be on one form, straight
+// on it or in containers at any depth: they share the window's renderer,
+// and each present shows the window's whole frame, every drawing control
+// at its place in the window, clipped to its parents, later siblings over
+// earlier ones. The drawing system starts on the form's first
 // show (AutoInitialize) or by Initialize, and stops when the form is asked
 // to close. Until it has started, draws and presents do nothing.
 #pragma once
@@ -305,7 +309,11 @@ public:
     // usable. May be unset.
     TNotifyEvent OnFinalize;
 
-    // Presents the current drawing surface (the base control's paint).
+    // Presents the current drawing surface (the base control's paint). In
+    // a window of several drawing controls kept presented by waiting
+    // presents (Flip with doWaitVBlank, within the last four refreshes),
+    // the window's next such present shows it instead, so that painting
+    // several controls in one tick presents the window once.
     void Paint() override;
 
     // Registers a client; attaching twice counts once.
@@ -321,6 +329,8 @@ public:
 
 protected:
     void Resize() override;
+    // Presents the surface at the control's new place.
+    void Moved() override;
     // Starts the drawing system on the form's first show (AutoInitialize),
     // stops it when the form is asked to close, and notes lost surfaces for
     // the next CanDraw.

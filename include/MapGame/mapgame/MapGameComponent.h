@@ -259,6 +259,10 @@ public:
     // nothing and does not clear the surface. A repaint that a handler asks
     // for (a setter, or Paint itself) is carried out once after the pass
     // instead of within it; a handler that destroys the map ends the pass.
+    // A map on a form fires neither event while it has no drawing surface
+    // (before its drawing system has started, after a start or a restore
+    // that failed, once it has stopped): GetSurface() is never nullptr in
+    // them. A map on no form is a model and always fires them.
     void Paint() override;
 
     // Draws one visible cell; fired by Paint after DrawItemBefore. Unset:
