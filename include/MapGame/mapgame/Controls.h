@@ -134,6 +134,7 @@ public:
     // controls Rearranged, so that the window shows the change at once.
     // (A form's own GetVisible says whether its window is shown.)
     bool GetVisible() const { return FVisibleControl; }
+    // Hides or shows the control; see GetVisible.
     void SetVisible(bool Value);
 
     // True while the control has a window: it then paints and takes input.
