@@ -33,7 +33,7 @@ constexpr int32_t kWidth = 536, kHeight = 348;
 // A form with Count maps side by side, splitting the window's width, the
 // first one's picture list drawing on all of them.
 struct TMapsRig {
-    TFormRig Rig{kWidth, kHeight};
+    TPlainFormRig Rig{kWidth, kHeight};
     std::vector<TMapGame*> Maps;
     TDXImageList* List = nullptr;
     int32_t DirX = 1, DirY = 1;

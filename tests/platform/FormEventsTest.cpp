@@ -79,7 +79,7 @@ protected:
     }
     void Handle() { Rig.HandleWaitingEvents(); }
 
-    TFormRig Rig;
+    TPlainFormRig Rig;
     TWinControl* Panel = nullptr;
     TControl* Inner = nullptr;
     TControl* Box = nullptr;
@@ -266,7 +266,7 @@ TEST_F(TFormEventsTest, AnErrorRepeatedByTheSameSourceIsShownOncePerStreak) {
 // A DrawItem handler that moves the view one step per call: every step is
 // painted, the last one too, from the loop, never within a pass.
 TEST(QueuedRepaint, ARepaintAskedForInAFollowUpPassIsPaintedFromTheLoop) {
-    TFormRig Rig(320, 224);
+    TPlainFormRig Rig(320, 224);
     auto* Map = new TMapGame(Rig.Form);
     Map->SetParent(Rig.Form);
     Map->SetBounds(0, 0, 320, 224);
@@ -299,7 +299,7 @@ TEST(QueuedRepaint, ARepaintAskedForInAFollowUpPassIsPaintedFromTheLoop) {
 }
 
 TEST(QueuedRepaint, RequestsMergeAndADestroyedControlIsNotPainted) {
-    TFormRig Rig(100, 100);
+    TPlainFormRig Rig(100, 100);
     struct TCounting : TControl {
         using TControl::TControl;
         void Paint() override { ++Paints; }
@@ -330,7 +330,7 @@ TEST(QueuedRepaint, RequestsMergeAndADestroyedControlIsNotPainted) {
 // Further forms made with CreateForm run in the same loop; only closing the
 // main form ends it.
 TEST(FurtherForms, RunInTheSameLoopAndOnlyTheMainFormEndsIt) {
-    TFormRig Rig(200, 100);
+    TPlainFormRig Rig(200, 100);
     TForm* Second = Rig.App->CreateForm<TForm>();
     Second->SetBounds(50, 50, 120, 80);
     std::vector<std::string> Log;

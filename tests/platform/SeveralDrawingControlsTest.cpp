@@ -44,9 +44,9 @@ TImage WindowPixels(const TForm& Form) {
 // A 300 x 200 form holding drawing control A at (10, 10), 100 x 80, and a
 // container at (150, 40), 120 x 120, holding drawing control B at (10, 20),
 // 80 x 60 (so at (160, 60) in the window).
-class TSeveralDrawingControlsTest : public testing::Test, protected TFormRig {
+class TSeveralDrawingControlsTest : public testing::Test, protected TPlainFormRig {
 public: // the cases' lambdas reach the controls
-    TSeveralDrawingControlsTest() : TFormRig(300, 200) {}
+    TSeveralDrawingControlsTest() : TPlainFormRig(300, 200) {}
     void SetUp() override {
         ClearFaults();
         SetFault(TFault::MessageBox, true);
@@ -259,7 +259,7 @@ TEST(SeveralDrawingControls, AStartThatFailsOnOneMapLeavesTheOtherDrawing) {
     for (TCase C : {TCase{TFault::CreateRenderer, "DirectDraw cannot be initialized."},
                     TCase{TFault::ClipRect, "Clipper cannot be made."},
                     TCase{TFault::DrawingSurface, "Surface cannot be made."}}) {
-        TFormRig Rig(300, 200);
+        TPlainFormRig Rig(300, 200);
         ClearFaults();
         auto* Failing = new TMapGame(Rig.Form);
         Failing->SetParent(Rig.Form);
