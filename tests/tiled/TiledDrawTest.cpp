@@ -197,6 +197,45 @@ TEST_F(TTiledDrawTest, FlipsLayersAndAnimationFramesShowAsTiledShowsThem) {
     EXPECT_TRUE(AllPixels(ReadBack(Surface()), kBlack));
 }
 
+TEST_F(TTiledDrawTest, ATallTileStandsOnItsCellAndOffsetsShiftItsLayer) {
+    // A second tileset of one 4 x 8 tile (top half kTall, bottom kLow), on a
+    // layer shifted by (1, -2) pixels, at cell (1, 1) of a 3 x 3 map.
+    constexpr uint32_t kTall = 0xFF2040C0u, kLow = 0xFF30A050u;
+    SDL_Surface* S =
+        SDL_CreateRGBSurfaceWithFormat(0, kTile, 2 * kTile, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(S, nullptr) << SDL_GetError();
+    for (int32_t Y = 0; Y < 2 * kTile; ++Y)
+        for (int32_t X = 0; X < kTile; ++X)
+            static_cast<uint32_t*>(S->pixels)[Y * (S->pitch / 4) + X] = Y < kTile ? kTall : kLow;
+    ASSERT_EQ(IMG_SavePNG(S, (FDir / "art" / "tall.png").string().c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(S);
+    const std::string T = std::to_string(kTile);
+    const std::string Text =
+        "<map orientation=\"orthogonal\" width=\"3\" height=\"3\" tilewidth=\"" + T +
+        "\" tileheight=\"" + T + "\">\n <tileset firstgid=\"1\" name=\"tall\" tilewidth=\"" + T +
+        "\" tileheight=\"" + std::to_string(2 * kTile) +
+        "\" tilecount=\"1\" columns=\"1\"><image source=\"../art/tall.png\"/></tileset>\n"
+        " <layer name=\"up\" width=\"3\" height=\"3\" offsetx=\"1\" offsety=\"-2\">"
+        "<data encoding=\"csv\">0,0,0,0,1,0,0,0,0</data></layer>\n</map>\n";
+    const std::string File = (FDir / "maps" / "tall.tmx").string();
+    std::ofstream(File, std::ios::binary) << Text;
+    const TTiledMap Map = LoadTiledMap(File);
+    TTiledDrawer Drawer(Map, *Form->DXImageList1);
+    Start();
+
+    Surface().Fill(0);
+    Drawer.DrawCell(&Surface(), 1, 1, 10 * kTile, 10 * kTile, 0);
+    const TImage Read = ReadBack(Surface());
+    // The tile's bottom on the cell's bottom, one cell above it too; then
+    // shifted right by 1 and up by 2.
+    const int32_t Left = 10 * kTile + 1, Top = 9 * kTile - 2;
+    TImage Expected = SolidImage(Read.Width, Read.Height, kBlack);
+    for (int32_t Y = 0; Y < 2 * kTile; ++Y)
+        for (int32_t X = 0; X < kTile; ++X)
+            Expected.At(Left + X, Top + Y) = Y < kTile ? kTall : kLow;
+    EXPECT_EQ(DifferingPixels(Read, Expected), 0u);
+}
+
 TEST_F(TTiledDrawTest, AMissingTilesetPictureIsReportedWithTheMap) {
     std::filesystem::remove(FDir / "art" / "tiles.png");
     const TTiledMap Map = LoadTiledMap(MapFile);
