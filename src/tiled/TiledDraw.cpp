@@ -21,10 +21,11 @@ int32_t Shifted(int32_t At, double Offset) {
     return static_cast<int32_t>(P);
 }
 
-// How many tiles of Size fit along Extent pixels with Margin around them
-// and Spacing between them (0 when none does).
+// How many tiles of Size fit along Extent pixels after a Margin before
+// them, Spacing between them (0 when none does). As Tiled counts them, the
+// margin after the last tile may be missing.
 int64_t TilesAlong(int64_t Extent, int64_t Size, int64_t Margin, int64_t Spacing) {
-    const int64_t Room = Extent - 2 * Margin;
+    const int64_t Room = Extent - Margin;
     if (Size < 1 || Room < Size) return 0;
     return (Room + Spacing) / (Size + Spacing);
 }

@@ -51,10 +51,11 @@ TImage Oriented(const TImage& Source, bool H, bool V, bool D) {
     return R;
 }
 
-// The tileset picture: kColumns x kRows tiles, kMargin around, kSpacing
-// between, the gaps kGap so that a wrong cut shows.
+// The tileset picture: kColumns x kRows tiles, kMargin before them (none
+// after: Tiled does not ask for it), kSpacing between, the gaps kGap so
+// that a wrong cut shows.
 void WriteTilesetPng(const std::string& Path) {
-    const int32_t Side = 2 * kMargin + kColumns * kTile + (kColumns - 1) * kSpacing;
+    const int32_t Side = kMargin + kColumns * kTile + (kColumns - 1) * kSpacing;
     SDL_Surface* S = SDL_CreateRGBSurfaceWithFormat(0, Side, Side, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(S, nullptr) << SDL_GetError();
     auto* P = static_cast<uint32_t*>(S->pixels);
@@ -104,7 +105,7 @@ std::string MapText() {
     Over[8] = 3;
     Hidden[9] = 2;
     const std::string T = std::to_string(kTile);
-    const int32_t Side = 2 * kMargin + kColumns * kTile + (kColumns - 1) * kSpacing;
+    const int32_t Side = kMargin + kColumns * kTile + (kColumns - 1) * kSpacing;
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" "
            "width=\"8\" height=\"2\" tilewidth=\"" +
