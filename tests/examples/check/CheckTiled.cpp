@@ -114,6 +114,29 @@ int RunMain(std::vector<std::string> Args) {
     return TiledMain(static_cast<int>(Args.size()), Argv.data());
 }
 
+// An infinite map: one 16 x 16 chunk with its corner at cell (-16, -32),
+// cell (CX, CY) of it tile (CX + CY) % 3.
+std::string WriteInfiniteMap(const std::filesystem::path& Dir) {
+    std::string Data;
+    for (int32_t CY = 0; CY < 16; ++CY)
+        for (int32_t CX = 0; CX < 16; ++CX)
+            Data += (Data.empty() ? "" : ",") + std::to_string(1 + (CX + CY) % 3);
+    const std::string C = std::to_string(kCell);
+    const std::string Map =
+        "{\"type\":\"map\",\"orientation\":\"orthogonal\",\"width\":16,\"height\":16,"
+        "\"tilewidth\":" +
+        C + ",\"tileheight\":" + C +
+        ",\"infinite\":true,\"tilesets\":[{\"firstgid\":1,\"name\":\"tiles\",\"tilewidth\":" + C +
+        ",\"tileheight\":" + C +
+        ",\"tilecount\":4,\"columns\":4,\"image\":\"art/tiles.bmp\"}],\"layers\":[{"
+        "\"type\":\"tilelayer\",\"name\":\"far\",\"width\":16,\"height\":16,\"startx\":-16,"
+        "\"starty\":-32,\"chunks\":[{\"x\":-16,\"y\":-32,\"width\":16,\"height\":16,\"data\":[" +
+        Data + "]}]}]}";
+    const std::string Path = (Dir / "infinite.tmj").string();
+    std::ofstream(Path, std::ios::binary) << Map;
+    return Path;
+}
+
 } // namespace
 
 int main() {
@@ -164,6 +187,26 @@ int main() {
         Held = {SDL_SCANCODE_LEFT, SDL_SCANCODE_UP};
         Run(App, *Form, 10, 250);
         ExpectView(*Form, 0, 0, 5410, "back to the origin");
+        delete Form;
+
+        // An infinite map shows its chunks' rectangle from its corner.
+        TiledFileName = WriteInfiniteMap(Dir);
+        Form = App.CreateForm<TTiledForm>();
+        Form->Timer->SetClock([] { return Now; });
+        Form->Show();
+        Run(App, *Form, 1, 20);
+        CHECK(Form->OriginX == -16 && Form->OriginY == -32 && Form->Map->GetMapWidth() == 16 &&
+                  Form->Map->GetMapHeight() == 16,
+              "the infinite map shows %d x %d cells from %d, %d", Form->Map->GetMapWidth(),
+              Form->Map->GetMapHeight(), Form->OriginX, Form->OriginY);
+        const check::TImage Far = check::ReadBack(*Form->Map);
+        for (int32_t CY = 0; CY < 14; CY += 3)
+            for (int32_t CX = 0; CX < 16; CX += 5) {
+                const uint32_t Got =
+                    Far.Pixels.empty() ? 0 : Far.At(CX * kCell + 5, CY * kCell + 5);
+                CHECK(Got == check::Pixel(kTileColors[(CX + CY) % 3]),
+                      "infinite map: chunk cell %d, %d is %08X", CX, CY, Got);
+            }
         delete Form;
     }
     std::filesystem::remove_all(Dir);
