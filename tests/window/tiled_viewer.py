@@ -1,7 +1,9 @@
 """The Tiled viewer example in a real window, on a map this test writes (a
 JSON map, a BMP tileset beside it): the map shows, the animated tile changes
 its frames while nothing is pressed, and a held arrow key scrolls the view
-by the pixel, stopping at the map's edge."""
+by the pixel, stopping at the map's edge. A file that is no map is reported
+in an error box and on standard error, and the program ends with status 1
+once the box is dismissed."""
 
 import os
 import shutil
@@ -124,5 +126,35 @@ def shows_animates_and_scrolls(session, map_file):
     wl.check(program.alive(), "the viewer ended while scrolling")
 
 
+def box_window(session, program):
+    """The error box (a window named "tiled"), or None while none shows."""
+    wl.check(program.alive(), "the viewer ended before its box showed (status %s)\n%s"
+             % (program.proc.returncode, program.stderr_text()))
+    for line in session.run(["xwininfo", "-root", "-tree"]).decode().splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[1] == '"tiled":':
+            window = int(parts[0], 16)
+            if session.geometry(window)["map_state"] == "IsViewable":
+                return window
+    return None
+
+
+def a_bad_file_is_reported_in_a_box(session):
+    folder = tempfile.mkdtemp(prefix="mapgame-tiled-window-")
+    try:
+        bad = os.path.join(folder, "broken.tmx")
+        with open(bad, "w") as f:
+            f.write("<map><layer")
+        program = session.start([session.program, bad])
+        box = wl.wait_for(lambda: box_window(session, program), 15, "the error box", 0.1)
+        session.xdotool("key", "--window", box, "Return")
+        status = program.wait_exit(10)
+        wl.check(status == 1, "the viewer ended with status %s, not 1" % status)
+        wl.check("broken.tmx" in program.stderr_text(),
+                 "standard error does not name the file:\n%s" % program.stderr_text())
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    wl.main([the_map_shows_animates_and_scrolls])
+    wl.main([the_map_shows_animates_and_scrolls, a_bad_file_is_reported_in_a_box])
