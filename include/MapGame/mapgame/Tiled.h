@@ -1,6 +1,8 @@
 // Maps made in the Tiled editor: LoadTiledMap reads a TMX (XML) or JSON
 // (.tmj) map, its external tilesets (.tsx, .tsj) and every tile layer into
-// plain values. Part of the MapGame::Tiled library (link it to use this).
+// plain values; LoadTiledLayer puts a layer into a map component and
+// TTiledDrawer draws a map's cells with its tilesets' pictures. Part of the
+// MapGame::Tiled library (link it to use this).
 //
 // What is read: orthogonal maps (other orientations are read as stored and
 // named in Orientation); tile layers in every encoding Tiled writes (XML
