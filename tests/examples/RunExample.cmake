@@ -29,3 +29,14 @@ if(EXAMPLE STREQUAL "hello")
         message(FATAL_ERROR "hello printed:\n${run_output}")
     endif()
 endif()
+if(EXAMPLE STREQUAL "tiled")
+    # The program itself on a file that is no map: the reason on standard
+    # error, status 1.
+    file(WRITE "${WORK_DIR}/bad.tmx" "<map><layer")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env SDL_VIDEODRIVER=dummy --unset=DISPLAY
+                            --unset=WAYLAND_DISPLAY "${WORK_DIR}/example/tiled" "${WORK_DIR}/bad.tmx"
+                    RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET TIMEOUT 60)
+    if(NOT status EQUAL 1 OR NOT errors MATCHES "bad.tmx")
+        message(FATAL_ERROR "tiled on a bad file: status ${status}, standard error:\n${errors}")
+    endif()
+endif()
