@@ -172,6 +172,7 @@ class TDirectDrawSurface;
 // the reason, and the list keeps the items added before it.
 class TTiledDrawer {
 public:
+    // Appends the tilesets' pictures to List, as described above.
     TTiledDrawer(const TTiledMap& Map, TDXImageList& List);
 
     // Draws map cell (LX, LY) of every visible tile layer, bottom to top,
