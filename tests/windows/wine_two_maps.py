@@ -25,9 +25,17 @@ def lines(program):
 def two_maps_under_wine(session):
     session.env.pop("SDL_VIDEODRIVER", None)  # SDL's Windows driver
     try:
-        program = session.start([WINE, "--exec", session.program])
-        wl.wait_for(lambda: "Ready" in lines(program) or not program.alive(), 60,
-                    "the probe to be ready")
+        # A Wine session still ending from the test before can refuse the
+        # first window ("Environment variable not found"): one more start,
+        # in a session of its own, then.
+        for attempt in range(2):
+            program = session.start([WINE, "--exec", session.program])
+            wl.wait_for(lambda: "Ready" in lines(program) or not program.alive(), 60,
+                        "the probe to be ready")
+            if program.alive() or attempt == 1:
+                break
+            subprocess.run([WINE, "--end"], env=session.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=60)
         session.find_window(program, "TwoMaps", timeout=60)
         tm.settled_layout(session, program, [(0, 0, 240, 348, tm.GREEN),
                                              (280, 60, 200, 200, tm.BLUE)],
