@@ -20,27 +20,6 @@ constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u
 constexpr TColor cRed = 0x0000FF, cBlue = 0xFF0000, cGreen = 0x00FF00; // as 0x00BBGGRR
 constexpr uint32_t kFace = 0xFFC0C0C0u; // clBtnFace, around the controls
 
-// What the form's window shows now, as 0xAARRGGBB pixels.
-TImage WindowPixels(const TForm& Form) {
-    TImage Image;
-    SDL_Surface* Screen = SDL_GetWindowSurface(SDL_GetWindowFromID(Form.GetWindowID()));
-    EXPECT_NE(Screen, nullptr) << SDL_GetError();
-    if (!Screen) return Image;
-    SDL_Surface* Copy = SDL_ConvertSurfaceFormat(Screen, SDL_PIXELFORMAT_ARGB8888, 0);
-    EXPECT_NE(Copy, nullptr) << SDL_GetError();
-    if (!Copy) return Image;
-    Image.Width = Copy->w;
-    Image.Height = Copy->h;
-    for (int32_t Y = 0; Y < Copy->h; ++Y) {
-        const auto* Row =
-            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Copy->pixels) +
-                                              static_cast<std::ptrdiff_t>(Y) * Copy->pitch);
-        Image.Pixels.insert(Image.Pixels.end(), Row, Row + Copy->w);
-    }
-    SDL_FreeSurface(Copy);
-    return Image;
-}
-
 // A 300 x 200 form holding drawing control A at (10, 10), 100 x 80, and a
 // container at (150, 40), 120 x 120, holding drawing control B at (10, 20),
 // 80 x 60 (so at (160, 60) in the window).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 
 namespace mapgame {
@@ -85,6 +86,26 @@ bool AllPixels(const TImage& Image, uint32_t Color) {
     for (uint32_t P : Image.Pixels)
         if (P != Color) return false;
     return !Image.Pixels.empty();
+}
+
+TImage WindowPixels(const TForm& Form) {
+    TImage Image;
+    SDL_Surface* Screen = SDL_GetWindowSurface(SDL_GetWindowFromID(Form.GetWindowID()));
+    EXPECT_NE(Screen, nullptr) << SDL_GetError();
+    if (!Screen) return Image;
+    SDL_Surface* Copy = SDL_ConvertSurfaceFormat(Screen, SDL_PIXELFORMAT_ARGB8888, 0);
+    EXPECT_NE(Copy, nullptr) << SDL_GetError();
+    if (!Copy) return Image;
+    Image.Width = Copy->w;
+    Image.Height = Copy->h;
+    for (int32_t Y = 0; Y < Copy->h; ++Y) {
+        const auto* Row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(Copy->pixels) +
+                                              static_cast<std::ptrdiff_t>(Y) * Copy->pitch);
+        Image.Pixels.insert(Image.Pixels.end(), Row, Row + Copy->w);
+    }
+    SDL_FreeSurface(Copy);
+    return Image;
 }
 
 TImage WindowPixels(const TForm& Form, const TControl& Control) {

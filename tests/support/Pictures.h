@@ -50,6 +50,8 @@ const TImage& Picture(int32_t Index);
 std::size_t DifferingPixels(const TImage& A, const TImage& B);
 // True when every pixel of the image is Color.
 bool AllPixels(const TImage& Image, uint32_t Color);
+// What the form's whole window shows now, as 0xAARRGGBB pixels.
+TImage WindowPixels(const TForm& Form);
 // Control's part of its form's window as last presented.
 TImage WindowPixels(const TForm& Form, const TControl& Control);
 
