@@ -7,10 +7,10 @@
 #pragma once
 
 #include "DrawDevice.h"
+#include "FramePacer.h"
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,25 +21,6 @@ namespace mapgame {
 
 class TTextRenderer;
 struct TPlacedGlyph;
-
-// Waits for the display's next refresh where the driver does not.
-class TFramePacer {
-public:
-    using Clock = std::chrono::steady_clock;
-    // A rate outside 1 to 1000 Hz counts as unknown: 60 Hz.
-    void SetRate(int Hz) {
-        FPeriod = std::chrono::nanoseconds(1'000'000'000LL / (Hz >= 1 && Hz <= 1000 ? Hz : 60));
-    }
-    std::chrono::nanoseconds GetPeriod() const { return FPeriod; }
-    // Sleeps until the next refresh of an emulated display whose refreshes
-    // fall every period from the first call on.
-    void WaitForRefresh();
-
-private:
-    std::chrono::nanoseconds FPeriod{1'000'000'000LL / 60};
-    Clock::time_point FPhase{};
-    bool FStarted = false;
-};
 
 class TRenderDevice;
 class TWindowRenderer;
