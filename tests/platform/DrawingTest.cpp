@@ -1,6 +1,6 @@
-// The drawing system of the main form's map: its start and its failures, the
+// The drawing system of a map on a form: its start and its failures, the
 // drawing surface, the picture list and lost surfaces, read back as pixels.
-#include "MainFormFixture.h"
+#include "MapFormFixture.h"
 
 #include <mapgame/DXDraws.h>
 
@@ -12,18 +12,17 @@ using namespace mapgame;
 
 namespace {
 
-using TDrawingTest = TMainFormTest;
+using TDrawingTest = TMapFormTest;
 
 TEST_F(TDrawingTest, SurfaceStartsBlackAtTheControlSize) {
     Start();
-    TMapGame& Map = *Form->MapGame1;
-    EXPECT_EQ(Map.GetWidth(), 536);
-    EXPECT_EQ(Map.GetHeight(), 348);
-    TImage Surface = ReadBack(*Map.GetSurface());
+    EXPECT_EQ(Map->GetWidth(), 536);
+    EXPECT_EQ(Map->GetHeight(), 348);
+    TImage Surface = ReadBack(*Map->GetSurface());
     EXPECT_EQ(Surface.Width, 536);
     EXPECT_EQ(Surface.Height, 348);
     EXPECT_TRUE(AllPixels(Surface, kBlack));
-    EXPECT_TRUE(Map.CanDraw());
+    EXPECT_TRUE(Map->CanDraw());
 }
 
 TEST_F(TDrawingTest, DrawItemCopiesThePictureOpaqueAndLeavesTheCellBlack) {
@@ -34,11 +33,11 @@ TEST_F(TDrawingTest, DrawItemCopiesThePictureOpaqueAndLeavesTheCellBlack) {
     ASSERT_GT(std::count(Clipboard.Pixels.begin(), Clipboard.Pixels.end(), kMagenta), 0)
         << "the picture has no magenta background";
 
-    Form->MapGame1DrawItem(64, 32, 2, 1, 2);
+    DrawItem(64, 32, 2);
 
     TImage Expected = SolidImage(536, 348, kBlack);
     Paste(Expected, Clipboard, 64, 32);
-    TImage Surface = ReadBack(*Form->MapGame1->GetSurface());
+    TImage Surface = ReadBack(*Map->GetSurface());
     EXPECT_EQ(DifferingPixels(Surface, Expected), 0u);
     // Magenta stays magenta: the copy is opaque.
     EXPECT_EQ(Surface.At(64, 32), Clipboard.At(0, 0));
@@ -54,11 +53,11 @@ TEST_F(TDrawingTest, TransparentPictureLeavesItsKeyColourOut) {
     // The same picture as a transparent item keyed on its magenta ground,
     // drawn twice over white: the ground shows white, and drawing the same
     // frame again changes nothing.
-    TPictureCollectionItem& Item = Form->DXImageList1->Items().GetItem(2);
+    TPictureCollectionItem& Item = Images->Items().GetItem(2);
     Item.Transparent = true;
     Item.TransparentColor = 0xFF00FF; // magenta as 0x00BBGGRR
     Start();
-    TDirectDrawSurface& Surface = *Form->MapGame1->GetSurface();
+    TDirectDrawSurface& Surface = *Map->GetSurface();
     TImage Expected = SolidImage(536, 348, 0xFFFFFFFFu);
     const TImage& Clipboard = Picture(2);
     for (int32_t Y = 0; Y < 16; ++Y)
@@ -77,11 +76,11 @@ TEST_F(TDrawingTest, DrawItemIsClippedToTheSurface) {
         int32_t X, Y;
     };
     for (TCase C : {TCase{528, 340}, TCase{-8, -8}, TCase{536, 0}, TCase{0, 348}, TCase{-16, 0}}) {
-        Form->MapGame1->GetSurface()->Fill(clBlack);
-        Form->MapGame1DrawItem(C.X, C.Y, 0, 0, 1);
+        Map->GetSurface()->Fill(clBlack);
+        DrawItem(C.X, C.Y, 1);
         TImage Expected = SolidImage(536, 348, kBlack);
         Paste(Expected, Picture(1), C.X, C.Y);
-        EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), Expected), 0u)
+        EXPECT_EQ(DifferingPixels(ReadBack(*Map->GetSurface()), Expected), 0u)
             << "at " << C.X << ", " << C.Y;
     }
 }
@@ -89,26 +88,24 @@ TEST_F(TDrawingTest, DrawItemIsClippedToTheSurface) {
 TEST_F(TDrawingTest, PaintShowsEveryVisibleCellsPicture) {
     Start();
     FillMapWithPattern();
-    Form->MapGame1->Paint();
-    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()),
-              0u);
+    Map->Paint();
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map->GetSurface()), ExpectedFrameAtOrigin()), 0u);
 }
 
 TEST_F(TDrawingTest, NothingHappensBeforeTheStart) {
-    TMapGame& Map = *Form->MapGame1;
     CountDraws();
-    EXPECT_EQ(Map.GetSurface(), nullptr);
-    EXPECT_FALSE(Map.GetInitialized());
-    EXPECT_NO_THROW(Form->MapGame1DrawItem(64, 32, 2, 1, 2));
-    EXPECT_NO_THROW(Map.Repaint());
+    EXPECT_EQ(Map->GetSurface(), nullptr);
+    EXPECT_FALSE(Map->GetInitialized());
+    EXPECT_NO_THROW(DrawItem(64, 32, 2));
+    EXPECT_NO_THROW(Map->Repaint());
     EXPECT_EQ(Draws, 0) << "a repaint without a window painted";
-    EXPECT_NO_THROW(Map.Flip());
-    EXPECT_NO_THROW(Map.Present());
-    EXPECT_NO_THROW(Map.SetOffsetX(3));
-    EXPECT_FALSE(Map.CanDraw());
-    EXPECT_NO_THROW(Tick());
-    EXPECT_EQ(KeyReads, 0);
-    EXPECT_EQ(Map.GetSurface(), nullptr);
+    EXPECT_NO_THROW(Map->Flip());
+    EXPECT_NO_THROW(Map->Present());
+    EXPECT_NO_THROW(Map->SetOffsetX(3));
+    EXPECT_FALSE(Map->CanDraw());
+    EXPECT_NO_THROW(Map->Paint());
+    EXPECT_EQ(Draws, 0) << "a paint pass without a surface painted";
+    EXPECT_EQ(Map->GetSurface(), nullptr);
     EXPECT_TRUE(Reports.empty());
 }
 
@@ -119,19 +116,19 @@ TEST_F(TDrawingTest, ResizeRecreatesABlackSurfaceOfTheNewSize) {
     };
     for (TCase C : {TCase{300, 200, 300, 200}, TCase{640, 480, 640, 480}, TCase{0, 0, 1, 1},
                     TCase{0, 40, 1, 40}, TCase{536, 348, 536, 348}}) {
-        Form->MapGame1DrawItem(0, 0, 0, 0, 2);
+        DrawItem(0, 0, 2);
         Form->SetBounds(Form->GetLeft(), Form->GetTop(), C.Width, C.Height);
-        ASSERT_NE(Form->MapGame1->GetSurface(), nullptr);
-        TImage Surface = ReadBack(*Form->MapGame1->GetSurface());
+        ASSERT_NE(Map->GetSurface(), nullptr);
+        TImage Surface = ReadBack(*Map->GetSurface());
         EXPECT_EQ(Surface.Width, C.SurfaceWidth) << C.Width << " x " << C.Height;
         EXPECT_EQ(Surface.Height, C.SurfaceHeight) << C.Width << " x " << C.Height;
         EXPECT_TRUE(AllPixels(Surface, kBlack)) << C.Width << " x " << C.Height;
     }
     // The recreated surface is drawn on as before.
-    Form->MapGame1DrawItem(64, 32, 2, 1, 2);
+    DrawItem(64, 32, 2);
     TImage Expected = SolidImage(536, 348, kBlack);
     Paste(Expected, Picture(2), 64, 32);
-    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), Expected), 0u);
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map->GetSurface()), Expected), 0u);
     EXPECT_TRUE(Reports.empty());
 }
 
@@ -139,13 +136,13 @@ TEST_F(TDrawingTest, PictureIndexOutsideTheListRaises) {
     Start();
     for (int32_t Item : {6, -1, 1000, INT32_MIN}) {
         try {
-            Form->MapGame1DrawItem(0, 0, 0, 0, Item);
+            DrawItem(0, 0, Item);
             ADD_FAILURE() << "no error for item " << Item;
         } catch (const EListError& E) {
             EXPECT_EQ(std::string(E.what()), Format("List index out of bounds (%d)", Item));
         }
     }
-    EXPECT_TRUE(AllPixels(ReadBack(*Form->MapGame1->GetSurface()), kBlack));
+    EXPECT_TRUE(AllPixels(ReadBack(*Map->GetSurface()), kBlack));
 }
 
 // --- The window's output ------------------------------------------------------
@@ -157,7 +154,6 @@ TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
     // passes drew.
     Start();
     FillMapWithPattern();
-    TMapGame& Map = *Form->MapGame1;
     TImage Frame = ExpectedFrameAtOrigin();
     TImage Expected = Frame;
     struct TStep {
@@ -165,47 +161,46 @@ TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
         std::function<void()> Draw;
         std::function<void()> Expect;
     } Steps[] = {
-        {"a frame", [&] { Map.Paint(); }, [] {}},
-        {"the same frame", [&] { Map.Paint(); }, [] {}},
-        {"a picture off the cells' places", [&] { Form->MapGame1DrawItem(8, 8, 0, 0, 2); },
+        {"a frame", [&] { Map->Paint(); }, [] {}},
+        {"the same frame", [&] { Map->Paint(); }, [] {}},
+        {"a picture off the cells' places", [&] { DrawItem(8, 8, 2); },
          [&] { Paste(Expected, Picture(2), 8, 8); }},
-        {"a frame over it", [&] { Map.Paint(); },
+        {"a frame over it", [&] { Map->Paint(); },
          [&] {
              for (int32_t Y = 0; Y < Expected.Height; Y += 32)
                  for (int32_t X = 0; X < Expected.Width; X += 32)
-                     Paste(Expected, Picture(Map.GetItem(X / 32, Y / 32)), X, Y);
+                     Paste(Expected, Picture(Map->GetItem(X / 32, Y / 32)), X, Y);
          }},
         {"a fill and a frame",
          [&] {
-             Map.GetSurface()->Fill(clBlack);
-             Map.Paint();
+             Map->GetSurface()->Fill(clBlack);
+             Map->Paint();
          },
          [&] { Expected = Frame; }},
-        {"another frame", [&] { Map.Paint(); }, [] {}},
+        {"another frame", [&] { Map->Paint(); }, [] {}},
     };
     for (const TStep& Step : Steps) {
         Step.Draw();
         Step.Expect();
-        Map.Present();
-        EXPECT_EQ(DifferingPixels(WindowPixels(*Form, Map), Expected), 0u) << Step.Name;
+        Map->Present();
+        EXPECT_EQ(DifferingPixels(WindowPixels(*Form, *Map), Expected), 0u) << Step.Name;
     }
-    EXPECT_EQ(DifferingPixels(ReadBack(*Map.GetSurface()), Expected), 0u);
-    Map.Paint();
-    Map.Present();
-    EXPECT_EQ(DifferingPixels(WindowPixels(*Form, Map), Expected), 0u) << "after a read";
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map->GetSurface()), Expected), 0u);
+    Map->Paint();
+    Map->Present();
+    EXPECT_EQ(DifferingPixels(WindowPixels(*Form, *Map), Expected), 0u) << "after a read";
     EXPECT_TRUE(Reports.empty());
 }
 
 TEST_F(TDrawingTest, PictureSurfacesKeptPastTheStopDrawNothingAndGoSafely) {
     Start();
-    TMapGame& Map = *Form->MapGame1;
-    const TPictureCollectionItem& Item = Form->DXImageList1->Items().GetItem(2);
-    std::vector<std::unique_ptr<TDirectDrawSurface>> Kept = Map.MakePictureSurfaces({&Item});
+    const TPictureCollectionItem& Item = Images->Items().GetItem(2);
+    std::vector<std::unique_ptr<TDirectDrawSurface>> Kept = Map->MakePictureSurfaces({&Item});
     ASSERT_EQ(Kept.size(), 1u);
     EXPECT_EQ(Kept[0]->GetWidth(), 16);
-    Map.Finalize();
-    Map.Initialize();
-    TDirectDrawSurface& Surface = *Map.GetSurface();
+    Map->Finalize();
+    Map->Initialize();
+    TDirectDrawSurface& Surface = *Map->GetSurface();
     EXPECT_FALSE(Surface.Draw(0, 0, *Kept[0], TRect{0, 0, 16, 16}, false));
     EXPECT_TRUE(AllPixels(ReadBack(Surface), kBlack));
     Kept.clear(); // after the renderer that made it
@@ -220,12 +215,10 @@ struct TStartFailure {
     const char* Message;
 };
 
-class TStartFailureTest : public TMainFormTest,
-                          public testing::WithParamInterface<TStartFailure> {};
+class TStartFailureTest : public TMapFormTest, public testing::WithParamInterface<TStartFailure> {};
 
 TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
     SetFault(GetParam().Fault, true);
-    TMapGame& Map = *Form->MapGame1;
     try {
         Form->Show();
         ADD_FAILURE() << "the start did not fail";
@@ -234,23 +227,22 @@ TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
         // The reason the error box shows under the message.
         EXPECT_EQ(E.Detail(), "SDL: failure injected by a test");
     }
-    EXPECT_EQ(Map.GetSurface(), nullptr);
-    EXPECT_FALSE(Map.GetInitialized());
+    EXPECT_EQ(Map->GetSurface(), nullptr);
+    EXPECT_FALSE(Map->GetInitialized());
     for (int32_t I = 0; I < 6; ++I)
-        EXPECT_EQ(Form->DXImageList1->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
+        EXPECT_EQ(Images->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
 
-    // Later draws, presents and ticks do nothing, even once the cause is gone.
+    // Later draws, presents and paint passes do nothing, even once the cause is gone.
     ClearFaults();
     SetFault(TFault::MessageBox, true);
     CountDraws();
-    EXPECT_FALSE(Map.CanDraw());
-    EXPECT_NO_THROW(Map.Flip());
-    EXPECT_NO_THROW(Map.Present());
-    EXPECT_NO_THROW(Form->MapGame1DrawItem(64, 32, 2, 1, 2));
-    EXPECT_NO_THROW(Tick());
+    EXPECT_FALSE(Map->CanDraw());
+    EXPECT_NO_THROW(Map->Flip());
+    EXPECT_NO_THROW(Map->Present());
+    EXPECT_NO_THROW(DrawItem(64, 32, 2));
+    EXPECT_NO_THROW(Map->Paint());
     EXPECT_EQ(Draws, 0);
-    EXPECT_EQ(KeyReads, 0);
-    EXPECT_EQ(Map.GetSurface(), nullptr);
+    EXPECT_EQ(Map->GetSurface(), nullptr);
 }
 
 std::string FaultName(const testing::TestParamInfo<TStartFailure>& Info) {
@@ -287,15 +279,14 @@ TEST_F(TDrawingTest, WithTwoStepsFailingTheEarlierStepIsReported) {
         SetFault(TFault::MessageBox, true);
         SetFault(C.First, true);
         SetFault(C.Second, true);
-        TMapGame& Map = *Form->MapGame1;
         try {
-            Map.Initialize();
+            Map->Initialize();
             ADD_FAILURE() << "the start did not fail: " << C.Message;
         } catch (const EDirectDrawError& E) {
             EXPECT_EQ(std::string(E.what()), C.Message);
         }
-        EXPECT_EQ(Map.GetSurface(), nullptr) << C.Message;
-        EXPECT_FALSE(Map.GetInitialized()) << C.Message;
+        EXPECT_EQ(Map->GetSurface(), nullptr) << C.Message;
+        EXPECT_FALSE(Map->GetInitialized()) << C.Message;
     }
 }
 
@@ -322,15 +313,14 @@ TEST(TDrawingControlTest, NotOnAFormRaisesFormNotFound) {
 
 // --- Lost surfaces ------------------------------------------------------------
 
-class TLostSurfacesTest : public TMainFormTest, public testing::WithParamInterface<uint32_t> {};
+class TLostSurfacesTest : public TMapFormTest, public testing::WithParamInterface<uint32_t> {};
 
 TEST_P(TLostSurfacesTest, NextSurfaceReadyTestRestoresThem) {
     Start();
     FillMapWithPattern();
-    TMapGame& Map = *Form->MapGame1;
     int32_t Restores = 0;
-    Map.OnRestoreSurface = [&](TComponent*) { ++Restores; };
-    Form->MapGame1DrawItem(64, 32, 2, 1, 2);
+    Map->OnRestoreSurface = [&](TComponent*) { ++Restores; };
+    DrawItem(64, 32, 2);
 
     SDL_Event Event{};
     Event.type = GetParam();
@@ -338,21 +328,21 @@ TEST_P(TLostSurfacesTest, NextSurfaceReadyTestRestoresThem) {
     HandleWaitingEvents();
     EXPECT_EQ(Restores, 0) << "restored before the surface-ready test";
 
-    ASSERT_TRUE(Map.CanDraw());
+    ASSERT_TRUE(Map->CanDraw());
     EXPECT_EQ(Restores, 1);
-    TImage Surface = ReadBack(*Map.GetSurface());
+    TImage Surface = ReadBack(*Map->GetSurface());
     EXPECT_EQ(Surface.Width, 536);
     EXPECT_EQ(Surface.Height, 348);
     EXPECT_TRUE(AllPixels(Surface, kBlack));
     for (int32_t I = 0; I < 6; ++I) {
-        EXPECT_NE(Form->DXImageList1->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
-        EXPECT_EQ(Form->DXImageList1->Items()[I].GetOwner(), Form->DXImageList1) << "picture " << I;
+        EXPECT_NE(Images->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
+        EXPECT_EQ(Images->Items()[I].GetOwner(), Images) << "picture " << I;
     }
 
     // The rebuilt pictures draw correctly, and the restore happened once.
-    Map.Paint();
-    EXPECT_EQ(DifferingPixels(ReadBack(*Map.GetSurface()), ExpectedFrameAtOrigin()), 0u);
-    EXPECT_TRUE(Map.CanDraw());
+    Map->Paint();
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map->GetSurface()), ExpectedFrameAtOrigin()), 0u);
+    EXPECT_TRUE(Map->CanDraw());
     EXPECT_EQ(Restores, 1);
     EXPECT_TRUE(Reports.empty());
 }
@@ -366,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(ResetEvents, TLostSurfacesTest,
                                          static_cast<uint32_t>(SDL_RENDER_DEVICE_RESET)),
                          ResetName);
 
-using TFailedRestoreTest = TMainFormTest;
+using TFailedRestoreTest = TMapFormTest;
 
 TEST_F(TFailedRestoreTest, IsTriedAgainByTheNextSurfaceReadyTest) {
     Start();
@@ -377,14 +367,13 @@ TEST_F(TFailedRestoreTest, IsTriedAgainByTheNextSurfaceReadyTest) {
     HandleWaitingEvents();
     for (TFault Fault : {TFault::DrawingSurface, TFault::PictureSurface}) {
         SetFault(Fault, true);
-        EXPECT_FALSE(Form->MapGame1->CanDraw());
-        EXPECT_NO_THROW(Form->MapGame1->Flip());
+        EXPECT_FALSE(Map->CanDraw());
+        EXPECT_NO_THROW(Map->Flip());
         SetFault(Fault, false);
     }
-    ASSERT_TRUE(Form->MapGame1->CanDraw());
-    Form->MapGame1->Paint();
-    EXPECT_EQ(DifferingPixels(ReadBack(*Form->MapGame1->GetSurface()), ExpectedFrameAtOrigin()),
-              0u);
+    ASSERT_TRUE(Map->CanDraw());
+    Map->Paint();
+    EXPECT_EQ(DifferingPixels(ReadBack(*Map->GetSurface()), ExpectedFrameAtOrigin()), 0u);
     EXPECT_TRUE(Reports.empty());
 }
 

@@ -1,7 +1,7 @@
 // Pictures beyond the program's own: files of every common format, alpha
 // blending, pictures from pixels, flipped and turned draws, and text on the
 // drawing surface, read back as pixels; with every error they raise.
-#include "MainFormFixture.h"
+#include "MapFormFixture.h"
 #include "Pictures.h"
 
 #include <mapgame/DXDraws.h>
@@ -140,20 +140,20 @@ TImage Oriented(const TImage& Source, bool H, bool V, bool D) {
     return R;
 }
 
-// The main form with pictures of the test's own appended to its list, each
+// The map form with pictures of the test's own appended to its list, each
 // started with the form.
-class TPicturesTest : public TMainFormTest {
+class TPicturesTest : public TMapFormTest {
 protected:
     // Appends a picture (made from Image's pixels) to the list; its index.
     int32_t AddPicture(const TImage& Image, bool Transparent = false, TColor Key = clBlack) {
-        TPictureCollectionItem& Item = Form->DXImageList1->Items().Add();
+        TPictureCollectionItem& Item = Images->Items().Add();
         Item.Picture.LoadFromPixels(Image.Width, Image.Height, Image.Pixels.data());
         Item.Transparent = Transparent;
         Item.TransparentColor = Key;
-        return Form->DXImageList1->Items().GetCount() - 1;
+        return Images->Items().GetCount() - 1;
     }
-    TPictureCollectionItem& Item(int32_t Index) { return Form->DXImageList1->Items()[Index]; }
-    TDirectDrawSurface& Surface() { return *Form->MapGame1->GetSurface(); }
+    TPictureCollectionItem& Item(int32_t Index) { return Images->Items()[Index]; }
+    TDirectDrawSurface& Surface() { return *Map->GetSurface(); }
     TScratchFolder Folder;
 };
 
@@ -162,11 +162,11 @@ protected:
 TEST_F(TPicturesTest, AHalfTransparentPngBlendsOverTheFill) {
     // Left to right: opaque red, half-transparent red, fully transparent.
     const TImage Png = MakeImage(3, 1, {0xFFFF0000u, 0x80FF0000u, 0x00FF0000u});
-    TPictureCollectionItem& Added = Form->DXImageList1->Items().Add();
+    TPictureCollectionItem& Added = Images->Items().Add();
     Added.Picture.LoadFromFile(WritePng(Folder, "half.png", Png));
     EXPECT_TRUE(Added.Picture.HasAlpha());
     Added.Transparent = false; // alpha blends whatever the key says
-    const int32_t Index = Form->DXImageList1->Items().GetCount() - 1;
+    const int32_t Index = Images->Items().GetCount() - 1;
     Start();
 
     // Over white: red, pink (half of each), white. The same frame twice
@@ -255,12 +255,12 @@ TEST_F(TPicturesTest, EveryCommonFormatLoadsWithItsPixels) {
 TEST_F(TPicturesTest, AnOpaquePngKeepsTheColourKey) {
     // No alpha channel: drawn as the program's pictures are, keyed on black.
     const TImage Png = MakeImage(2, 1, {0xFF000000u, 0xFF00FF00u});
-    TPictureCollectionItem& Added = Form->DXImageList1->Items().Add();
+    TPictureCollectionItem& Added = Images->Items().Add();
     Added.Picture.LoadFromFile(WritePng(Folder, "opaque.png", Png, true));
     EXPECT_FALSE(Added.Picture.HasAlpha());
     Added.Transparent = true;
     Added.TransparentColor = clBlack;
-    const int32_t Index = Form->DXImageList1->Items().GetCount() - 1;
+    const int32_t Index = Images->Items().GetCount() - 1;
     Start();
     Surface().Fill(0xFFFFFF);
     Item(Index).Draw(&Surface(), 0, 0, 0);
@@ -347,8 +347,8 @@ TEST_F(TPicturesTest, EachOfTheEightOrientationsDrawsAsATileEditorShowsIt) {
             TImage Expected = SolidImage(kSurfaceW, kSurfaceH, kBlack);
             Paste(Expected, Want, P.X, P.Y);
             // Drawn straight into the window, and read back from the surface.
-            Form->MapGame1->Present();
-            EXPECT_EQ(DifferingPixels(WindowPixels(*Form, *Form->MapGame1), Expected), 0u)
+            Map->Present();
+            EXPECT_EQ(DifferingPixels(WindowPixels(*Form, *Map), Expected), 0u)
                 << "window: H " << H << " V " << V << " D " << D << " at " << P.X << ", " << P.Y;
             EXPECT_EQ(DifferingPixels(ReadBack(Surface()), Expected), 0u)
                 << "H " << H << " V " << V << " D " << D << " at " << P.X << ", " << P.Y;
@@ -396,8 +396,8 @@ TEST_F(TPicturesTest, AFlippedPatternOfASheetDrawsOnlyThatPattern) {
         Expected = SolidImage(kSurfaceW, kSurfaceH, kBlack);
         Expected.At(C.X0, C.Y0) = 0xFF00FF00u;
         Expected.At(C.X1, C.Y1) = 0xFFFFFFFFu;
-        Form->MapGame1->Present();
-        EXPECT_EQ(DifferingPixels(WindowPixels(*Form, *Form->MapGame1), Expected), 0u)
+        Map->Present();
+        EXPECT_EQ(DifferingPixels(WindowPixels(*Form, *Map), Expected), 0u)
             << "window, case " << (&C - Cases);
         EXPECT_EQ(DifferingPixels(ReadBack(Surface()), Expected), 0u) << "case " << (&C - Cases);
     }
@@ -509,13 +509,13 @@ TEST_F(TTextTest, AStatusLineRedrawnEachFrameGivesTheSameFrame) {
 TEST_F(TTextTest, AnotherFontBySizeAndFile) {
     Start();
     const TTextExtent Default = Surface().TextExtent("Status");
-    Form->MapGame1->SetFont("", 28);
+    Map->SetFont("", 28);
     const TTextExtent Large = Surface().TextExtent("Status");
     EXPECT_GT(Large.Height, Default.Height);
     EXPECT_GT(Large.Width, Default.Width);
     const std::string Mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
     if (std::filesystem::exists(Mono)) {
-        Form->MapGame1->SetFont(Mono, 14);
+        Map->SetFont(Mono, 14);
         // A monospaced font: every character as wide as the others.
         EXPECT_NEAR(Surface().TextExtent("iiii").Width, Surface().TextExtent("WWWW").Width, 2);
         Surface().Fill(clBlack);
@@ -545,13 +545,13 @@ TEST_F(TPicturesTest, EveryLoadErrorSaysWhatHappened) {
          "Cannot load picture \"" + NoPicture + "\" (", true},
         {"no picture in memory", [&] { P.LoadFromMemory("nothing", 7); },
          "Bitmap image is not valid (", true},
-        {"missing font", [&] { Form->MapGame1->SetFont(Missing, 12); },
+        {"missing font", [&] { Map->SetFont(Missing, 12); },
          "Cannot load font \"" + Missing + "\" (No such file or directory)", false},
-        {"a folder as font", [&] { Form->MapGame1->SetFont(Folder.Dir(), 12); },
+        {"a folder as font", [&] { Map->SetFont(Folder.Dir(), 12); },
          "Cannot load font \"" + Folder.Dir() + "\" (Is a directory)", false},
-        {"no font", [&] { Form->MapGame1->SetFont(NoPicture, 12); },
+        {"no font", [&] { Map->SetFont(NoPicture, 12); },
          "Cannot load font \"" + NoPicture + "\" (", true},
-        {"font size", [&] { Form->MapGame1->SetFont("", 0); }, "Font size 0 is not valid", false},
+        {"font size", [&] { Map->SetFont("", 0); }, "Font size 0 is not valid", false},
     };
     Start();
     const TTextExtent Before = Surface().TextExtent("kept");
