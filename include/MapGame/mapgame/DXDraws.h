@@ -46,10 +46,17 @@ struct TRect {
 
     // The left edge, inclusive.
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
-    // Right - Left: the width in pixels, negative for an inverted rectangle.
-    int32_t Width() const { return Right - Left; }
-    // Bottom - Top: the height in pixels, negative for an inverted rectangle.
-    int32_t Height() const { return Bottom - Top; }
+    // Right - Left: the width in pixels, negative for an inverted rectangle;
+    // edges further apart than 32 bits hold wrap around.
+    int32_t Width() const { return Wrapped(Right, Left); }
+    // Bottom - Top: the height in pixels, negative for an inverted rectangle;
+    // edges further apart than 32 bits hold wrap around.
+    int32_t Height() const { return Wrapped(Bottom, Top); }
+
+private:
+    static int32_t Wrapped(int32_t A, int32_t B) {
+        return static_cast<int32_t>(static_cast<uint32_t>(A) - static_cast<uint32_t>(B));
+    }
 };
 
 // How a pattern is turned when drawn: the three flips a tile editor stores
