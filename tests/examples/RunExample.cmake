@@ -21,14 +21,17 @@ endif()
 run(${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/check" -B "${WORK_DIR}/check"
     ${configure_args} "-DEXAMPLES_DIR=${PROJECT_DIR}/examples")
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/check" --target check_${EXAMPLE} -j2)
-run("${WORK_DIR}/check/check_${EXAMPLE}")
-message(STATUS "${run_output}")
-if(EXAMPLE STREQUAL "hello")
-    # One press: MouseSelect fires twice, and prints the drawn cell each time.
-    if(NOT run_output MATCHES "cell 0, 99\ncell 0, 99\nhello: all checks passed")
-        message(FATAL_ERROR "hello printed:\n${run_output}")
+# The check reads pixels back: once on each drawing device.
+foreach(device surface renderer)
+    run(${CMAKE_COMMAND} -E env MAPGAME_DRAW=${device} "${WORK_DIR}/check/check_${EXAMPLE}")
+    message(STATUS "${device}: ${run_output}")
+    if(EXAMPLE STREQUAL "hello")
+        # One press: MouseSelect fires twice, and prints the drawn cell each time.
+        if(NOT run_output MATCHES "cell 0, 99\ncell 0, 99\nhello: all checks passed")
+            message(FATAL_ERROR "hello printed on the ${device} device:\n${run_output}")
+        endif()
     endif()
-endif()
+endforeach()
 if(EXAMPLE STREQUAL "tiled")
     # The program itself on a file that is no map: the reason on standard
     # error, status 1.
