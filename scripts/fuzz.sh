@@ -3,6 +3,7 @@
 # libFuzzer targets in their own clang tree (build-fuzz) and runs each for a
 # bounded time:
 #   mapgame_fuzz    the component as a model, from tests/fuzz/corpus
+#   exactview_fuzz  its exact view, from tests/fuzz/corpus-exactview
 #   mapfile_fuzz    TMapGame::LoadMap / SaveMap on the component's map file
 #   tiled_tmx_fuzz  the Tiled reader on TMX maps
 #   tiled_tmj_fuzz  the Tiled reader on JSON maps
@@ -37,7 +38,7 @@ seconds="${1:-60}"
 CXX=clang++ cmake -S . -B build-fuzz -DMAPGAME_BUILD_FUZZERS=ON -DMAPGAME_BUILD_TESTS=OFF \
     -DMAPGAME_BUILD_BENCH=OFF -DMAPGAME_BUILD_PROGRAM=OFF -DMAPGAME_SANITIZE=ON \
     -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets="${FUZZ_TARGETS:-mapgame_fuzz mapfile_fuzz tiled_tmx_fuzz tiled_tmj_fuzz}"
+targets="${FUZZ_TARGETS:-mapgame_fuzz exactview_fuzz mapfile_fuzz tiled_tmx_fuzz tiled_tmj_fuzz}"
 # shellcheck disable=SC2086
 cmake --build build-fuzz --target $targets fuzz_seeds -j"$(nproc)"
 # The component fuzzed as a model: no window system in it.
@@ -61,6 +62,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 for target in $targets; do
     case "$target" in
     mapgame_fuzz) corpus=build-fuzz/corpus seed=tests/fuzz/corpus max_len=4096 ;;
+    exactview_fuzz) corpus=build-fuzz/corpus-$target seed=tests/fuzz/corpus-exactview max_len=1024 ;;
     mapfile_fuzz) corpus=build-fuzz/corpus-$target seed=$seeds/mapfile max_len=4096 ;;
     tiled_tmx_fuzz) corpus=build-fuzz/corpus-$target seed=$seeds/tmx max_len=8192 ;;
     tiled_tmj_fuzz) corpus=build-fuzz/corpus-$target seed=$seeds/tmj max_len=8192 ;;
