@@ -17,10 +17,11 @@
 // Input: one byte naming the operation (byte % kOpCount), then its
 // arguments; a value is a selector byte picking one of the interesting
 // values or the next bytes. Exhausted input reads as 0.
+#include "FuzzCheck.h"
+
 #include <MapGame.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,23 +34,7 @@ using namespace mapgame;
 
 namespace {
 
-[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* Fmt, ...) {
-    std::va_list Args;
-    va_start(Args, Fmt);
-    std::fputs("exactview_fuzz: invariant broken: ", stderr);
-    std::vfprintf(stderr, Fmt, Args);
-    std::fputc('\n', stderr);
-    va_end(Args);
-    std::abort();
-}
-
-#define CHECK_EQ(A, B)                                                                             \
-    do {                                                                                           \
-        long long CheckA_ = static_cast<long long>(A), CheckB_ = static_cast<long long>(B);        \
-        if (CheckA_ != CheckB_)                                                                    \
-            Fail("%s:%d: %s == %lld, expected %s == %lld", __FILE__, __LINE__, #A, CheckA_, #B,    \
-                 CheckB_);                                                                         \
-    } while (0)
+using fuzz::Fail;
 
 class TReader {
 public:

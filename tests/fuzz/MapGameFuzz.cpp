@@ -26,12 +26,13 @@
 //    has a window;
 //  - a press reports the cell under it once or twice as the selection rules
 //    say, and the base press and release events never fire.
+#include "FuzzCheck.h"
+
 #include <MapGame.h>
 #include <mapgame/SysUtils.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,23 +45,7 @@ using namespace mapgame;
 
 namespace {
 
-[[noreturn]] __attribute__((format(printf, 1, 2))) void Fail(const char* Fmt, ...) {
-    std::va_list Args;
-    va_start(Args, Fmt);
-    std::fputs("mapgame_fuzz: invariant broken: ", stderr);
-    std::vfprintf(stderr, Fmt, Args);
-    std::fputc('\n', stderr);
-    va_end(Args);
-    std::abort();
-}
-
-#define CHECK_EQ(A, B)                                                                             \
-    do {                                                                                           \
-        long long CheckA_ = static_cast<long long>(A), CheckB_ = static_cast<long long>(B);        \
-        if (CheckA_ != CheckB_)                                                                    \
-            Fail("%s:%d: %s == %lld, expected %s == %lld", __FILE__, __LINE__, #A, CheckA_, #B,    \
-                 CheckB_);                                                                         \
-    } while (0)
+using fuzz::Fail;
 
 // --- Independent arithmetic --------------------------------------------------
 
