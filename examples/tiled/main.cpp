@@ -139,9 +139,9 @@ public:
     bool Ticked = false;
 };
 
-// A map that cannot be shown: in the error box, or on standard error where
-// no box can be shown.
+// A map that cannot be shown: in the error box and on standard error.
 int ReportBadMap(const std::exception& E) {
+    std::fprintf(stderr, "tiled: %s\n", E.what());
     ShowErrorBox("tiled", MessageForDisplay(E.what()), nullptr);
     return 1;
 }

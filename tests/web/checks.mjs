@@ -440,8 +440,10 @@ async function aPngAndALineOfTextAreDrawn(s) {
     // at (32, 32), and flipped horizontally at (64, 32).
     await s.open('tests/web/picture_probe.html', true);
     await waitFor(() => s.lines.includes('Ready'), 20, 'the probe to be ready');
-    const size = s.lines.find(l => l.startsWith('Text '));
-    check(size, 'the probe printed no text extent');
+    // Each printed line reaches the page as a message of its own: the
+    // extent may come a little after "Ready".
+    const size = await waitFor(() => s.lines.find(l => l.startsWith('Text ')), 10,
+                               'the probe to print the text extent');
     const [, tw, th] = size.split(' ').map(Number);
     check(tw > 0 && th > 0, `the text's extent is ${tw} x ${th}`);
     const near = (got, want) => got.every((v, k) => Math.abs(v - want[k]) <= 3);
