@@ -2,11 +2,13 @@
 // The arrow keys walk it by the pixel, 160 pixels a second whatever the
 // frame rate (each tick moves it by the time since the last one); the view
 // follows, keeping it in the middle, and goes round the map's seam. The
-// walker is drawn where CellRect says its cell is.
+// walker is drawn where CellRect says its cell is, and a line of text at the
+// bottom-left corner tells its place on the map.
 #include <MapGame.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 using namespace mapgame;
 
@@ -19,6 +21,8 @@ public:
     static constexpr int64_t SpanX = int64_t{MapWidth} * CellSize * 1000; // in 1/1000 pixels
     static constexpr int64_t SpanY = int64_t{MapHeight} * CellSize * 1000;
     static constexpr TColor WalkerColor = 0x00FFFF; // yellow (0x00BBGGRR)
+    static constexpr TColor TextColor = 0xFFFFFF;   // white
+    static constexpr int32_t TextMargin = 8;        // pixels from the bottom-left corner
 
     explicit TWalkerForm(TComponent* Owner) : TForm(Owner) {
         SetCaption("Walker");
@@ -84,6 +88,7 @@ public:
         Map->SetScrollPixelY(WalkerTop() + WalkerSize / 2 - Map->GetClientHeight() / 2);
         Map->Paint();
         DrawWalker();
+        DrawPlace();
         Map->Flip();
     }
 
@@ -98,6 +103,23 @@ public:
         const int32_t X = Cell.Left + static_cast<int32_t>(Left % CellSize);
         const int32_t Y = Cell.Top + static_cast<int32_t>(Top % CellSize);
         Map->GetSurface()->FillRect({X, Y, X + WalkerSize, Y + WalkerSize}, WalkerColor);
+    }
+
+    // The walker's place in map pixels, as the line of text says it.
+    std::string PlaceText() const {
+        return "x " + std::to_string(WalkerLeft()) + "  y " + std::to_string(WalkerTop());
+    }
+    // Where that line's extent lies in the client area.
+    TRect PlaceRect() const {
+        const std::string Text = PlaceText();
+        const TTextExtent Extent = Map->GetSurface()->TextExtent(Text);
+        const int32_t Top = Map->GetClientHeight() - TextMargin - Extent.Height;
+        return {TextMargin, Top, TextMargin + Extent.Width, Top + Extent.Height};
+    }
+    // The line of text, in white.
+    void DrawPlace() {
+        const TRect R = PlaceRect();
+        Map->GetSurface()->TextOut(R.Left, R.Top, PlaceText(), TextColor);
     }
 
     static int64_t Fold(int64_t V, int64_t N) { return (V % N + N) % N; }

@@ -1,7 +1,8 @@
 """The walker example in a real window: a held arrow key walks the walker
 and the view follows it by the pixel, not by whole cells, keeping it in the
-middle. The screen is read back and the map's shift between two pictures
-measured."""
+middle, and a line of white text at the bottom-left corner tells its place.
+The screen is read back and the map's shift between two pictures measured
+above the text's band."""
 
 import windowlib as wl
 
@@ -9,6 +10,7 @@ WIDTH, HEIGHT = 640, 480
 WALKER = (314, 234, 12)  # left, top and size of the walker in the window
 YELLOW = b"\xff\xff\x00"
 CELL = 32
+TEXT_TOP = 440  # the rows from here down hold the line of text, 8 pixels off the bottom
 
 
 def pixel(shot, x, y):
@@ -24,6 +26,9 @@ def walker_faults(shot):
     around = [pixel(shot, x, y) for x, y in ((left - 1, top), (left + size, top),
                                               (left, top - 1), (left, top + size))]
     faults = []
+    text = [pixel(shot, x, y) for y in range(TEXT_TOP, HEIGHT - 8) for x in range(8, 200)]
+    if not any(min(p) >= 0xC0 for p in text):
+        faults.append("no white text at the bottom-left corner")
     if not inside:
         faults.append("the walker is not a yellow square at %d, %d" % (left, top))
     if YELLOW in around:
@@ -35,7 +40,7 @@ def line(shot, index, horizontal):
     """Row (horizontal) or column number index, as a list of pixels."""
     if horizontal:
         return [pixel(shot, x, index) for x in range(WIDTH)]
-    return [pixel(shot, index, y) for y in range(HEIGHT)]
+    return [pixel(shot, index, y) for y in range(TEXT_TOP)]
 
 
 def shift(before, after, horizontal):
@@ -53,11 +58,12 @@ def shift(before, after, horizontal):
 
 
 def shifted_whole(before, after, d, horizontal):
-    """Whether every line of after, clear of the walker, is that line of
-    before moved by d pixels along the axis (and not at all across it)."""
+    """Whether every line of after, clear of the walker and above the text,
+    is that line of before moved by d pixels along the axis (and not at all
+    across it)."""
     left, top, size = WALKER
-    count, clear = (HEIGHT, range(top, top + size)) if horizontal else (WIDTH,
-                                                                       range(left, left + size))
+    count, clear = (TEXT_TOP, range(top, top + size)) if horizontal else (WIDTH,
+                                                                         range(left, left + size))
     for index in range(count):
         if index in clear:
             continue

@@ -32,13 +32,30 @@ void ExpectFrame(TWalkerForm& Form, const char* What) {
     CHECK(WX == 320 - TWalkerForm::WalkerSize / 2 && WY == 240 - TWalkerForm::WalkerSize / 2,
           "%s: the walker is at %lld, %lld, not in the middle", What, static_cast<long long>(WX),
           static_cast<long long>(WY));
-    check::ExpectImage(check::ReadBack(Map), What, [&](int32_t X, int32_t Y) {
+    // The line of text: inside its extent at the bottom-left corner, lighting
+    // some pixels there and none outside.
+    const TRect Text = Form.PlaceRect();
+    CHECK(Text.Left == 8 && Text.Bottom == 480 - 8 && Text.Width() > 0 && Text.Height() > 0,
+          "%s: the place's text is at %d, %d to %d, %d", What, Text.Left, Text.Top, Text.Right,
+          Text.Bottom);
+    const check::TImage Image = check::ReadBack(Map);
+    auto MapPixel = [&](int32_t X, int32_t Y) {
         if (X >= WX && X < WX + TWalkerForm::WalkerSize && Y >= WY &&
             Y < WY + TWalkerForm::WalkerSize)
             return check::Pixel(TWalkerForm::WalkerColor);
         const int64_t LX = Fold(PX + X, SpanX) / 32, LY = Fold(PY + Y, SpanY) / 32;
         return check::Pixel(TWalkerForm::ColorOf(static_cast<int32_t>(LY * 1000 + LX)));
+    };
+    auto InText = [&](int32_t X, int32_t Y) {
+        return X >= Text.Left && X < Text.Right && Y >= Text.Top && Y < Text.Bottom;
+    };
+    int Lit = 0;
+    check::ExpectImage(Image, What, [&](int32_t X, int32_t Y) {
+        if (!InText(X, Y)) return MapPixel(X, Y);
+        if (Image.At(X, Y) != MapPixel(X, Y)) ++Lit;
+        return Image.At(X, Y);
     });
+    CHECK(Lit > 0, "%s: the place's text lights no pixel", What);
 }
 
 // Frames ticks, Step milliseconds apart on the check's clock.
