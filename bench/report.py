@@ -206,8 +206,9 @@ def drawing_rows(table, scrolling):
     def shown(kind, label, key):
         own = scrolling[kind][label][key]
         server = [b or 0.0 for b in scrolling[kind + "_x"][label][key]]
-        return "%.1f %% (%.1f + %.1f)" % (median(both(kind, label, key)), median(own),
-                                           median(server))
+        f = "%.2f" if kind == "idle_cpu" else "%.1f"
+        return (f + " %% (" + f + " + " + f + ")") % (median(both(kind, label, key)),
+                                                     median(own), median(server))
 
     for label, figures in scrolling["scroll_cpu"].items():
         if "surface" not in figures:

@@ -6,8 +6,10 @@ build-bench/mapgame, the SFML peer (bench/SfmlPeer.cpp) and the floor program
 (a texture of the window's size presented every refresh):
   - CPU while scrolling, arrow keys held in turn with xdotool (Right and Left
     0.33 s each at 536 x 348; Down and Up 0.1 s each at 1920 x 1080, where the
-    40-cell map is narrower than the view), share of one core from utime +
-    stime of /proc/PID/stat; the median of the rounds;
+    40-cell map is narrower than the view), share of one core from the
+    schedstat of each of its threads (nanoseconds; utime + stime of
+    /proc/PID/stat, clock ticks, when a thread ended meanwhile); the median
+    of the rounds;
   - pacing, at 536 x 348 for the program and the peer, their rounds taken in
     turn: the times at which each step became visible (bench/StepProbe.cpp
     polls the window through shared memory) while Right is held; the spread
@@ -58,6 +60,30 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLK_TCK
 
 
+def cpu_seconds_fine(pid):
+    """CPU seconds of the process's live threads, to the nanosecond (the
+    first field of each thread's schedstat), or None when it cannot be read.
+    Threads that have ended are not in it; cpu_seconds counts them, in clock
+    ticks."""
+    total = 0
+    try:
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    return total / 1e9
+
+
+def cpu_used(before, after):
+    """CPU seconds between two (fine, ticks) readings: the fine figure unless
+    it is missing or differs from the ticks by more than two ticks (a thread
+    ended in between), the ticks then."""
+    fine = None if before[0] is None or after[0] is None else after[0] - before[0]
+    ticks = after[1] - before[1]
+    return fine if fine is not None and abs(fine - ticks) <= 2.0 / CLK_TCK else ticks
+
+
 def run(argv, env, timeout=5):
     return subprocess.run(argv, env=env, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=timeout)
@@ -104,11 +130,12 @@ class Program:
         """Per cent of one core the program and the X server used while
         during(seconds) ran."""
         pids = [self.proc.pid] + ([self.server_pid] if self.server_pid else [])
-        before = [cpu_seconds(p) for p in pids]
+        before = [(cpu_seconds_fine(p), cpu_seconds(p)) for p in pids]
         t0 = time.monotonic()
         during(seconds)
         elapsed = time.monotonic() - t0
-        shares = [100.0 * (cpu_seconds(p) - b) / elapsed for p, b in zip(pids, before)]
+        after = [(cpu_seconds_fine(p), cpu_seconds(p)) for p in pids]
+        shares = [100.0 * cpu_used(b, a) / elapsed for b, a in zip(before, after)]
         return shares[0], (shares[1] if len(shares) > 1 else None)
 
     def scroll_cpu(self, keys, hold_seconds, seconds):
