@@ -254,7 +254,7 @@ def main():
                         own, x = p.scroll_cpu(keys, hold, args.seconds)
                         figures[key].append(own)
                         server[key].append(x)
-                        if r == 0:
+                        if r == 0 and key != "floor":  # it draws nothing
                             moved[key] = p.moves(keys)
                     finally:
                         p.stop()
