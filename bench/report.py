@@ -36,8 +36,9 @@ def ratio(measured, baseline, estimate=None):
     paired ratios."""
     estimate = estimate or median
     m, b = estimate(measured), estimate(baseline)
+    r = m / b if b > 0 else float("inf")
     pairs = [x / y for x, y in zip(measured, baseline) if y > 0]
-    return m / b, (min(pairs), max(pairs)) if pairs else (m / b, m / b)
+    return r, (min(pairs), max(pairs)) if pairs else (r, r)
 
 
 def fmt_time(ns):
@@ -170,6 +171,8 @@ def whole_rows(table, whole):
 
 def scrolling_rows(table, scrolling):
     for label, figures in scrolling["scroll_cpu"].items():
+        if "mapgame" not in figures:  # a run of the drawing devices alone
+            continue
         g, p, f = figures["mapgame"], figures["peer"], figures["floor"]
         r, spread = ratio(g, p)
         table.add("CPU scrolling at %s / SFML peer" % label.replace("x", " x "),
@@ -188,6 +191,57 @@ def scrolling_rows(table, scrolling):
         table.add("longest step interval while a key is held / refresh period",
                   "%.1f ms" % max(g), "%.1f ms" % period, max(g) / period, None, "≤ 1.50",
                   max(g) <= 1.5 * period)
+
+
+def drawing_rows(table, scrolling):
+    """The drawing devices (mapgame with MAPGAME_DRAW=surface and =renderer)
+    against the SFML peer and the shared-memory floor: the CPU of the program
+    and of the X server together, per round; measured and baseline are the
+    medians of those sums, the parts in brackets the medians of each."""
+    def both(kind, label, key):
+        own = scrolling[kind][label][key]
+        server = scrolling[kind + "_x"][label][key]
+        return [a + (b or 0.0) for a, b in zip(own, server)]
+
+    def shown(kind, label, key):
+        own = scrolling[kind][label][key]
+        server = [b or 0.0 for b in scrolling[kind + "_x"][label][key]]
+        f = "%.2f" if kind == "idle_cpu" else "%.1f"
+        return (f + " %% (" + f + " + " + f + ")") % (median(both(kind, label, key)),
+                                                     median(own), median(server))
+
+    for label, figures in scrolling["scroll_cpu"].items():
+        if "surface" not in figures:
+            continue
+        size = label.replace("x", " x ")
+        moved = scrolling.get("moved", {}).get(label, {})
+        still = [k for k in ("surface", "renderer", "peer", "shm_floor")
+                 if k in moved and not moved[k]]
+        note = " (VIEW DID NOT MOVE: %s)" % ", ".join(still) if still else ""
+        s = both("scroll_cpu", label, "surface")
+        for key, what, goal in (("peer", "SFML peer", 0.40), ("renderer", "renderer device", None),
+                                ("shm_floor", "shared-memory floor", 1.50)):
+            if key not in figures:
+                continue
+            r, spread = ratio(s, both("scroll_cpu", label, key))
+            table.add("CPU + X server, scrolling at %s: surface device / %s%s" % (size, what, note),
+                      shown("scroll_cpu", label, "surface"), shown("scroll_cpu", label, key), r,
+                      spread, "≤ %.2f" % goal if goal else "(none)",
+                      r <= goal if goal else None)
+        idle = scrolling.get("idle_cpu", {}).get(label, {})
+        if "surface" not in idle:
+            continue
+        s = both("idle_cpu", label, "surface")
+        for key, what, goal in (("shm_floor", "shared-memory floor", 0.15),
+                                ("renderer", "renderer device", None),
+                                ("floor", "plain-present floor", None)):
+            if key not in idle:
+                continue
+            r, spread = ratio(s, both("idle_cpu", label, key))
+            table.add("CPU + X server, idle at %s: surface device / %s" % (size, what),
+                      shown("idle_cpu", label, "surface"), shown("idle_cpu", label, key), r,
+                      spread, "≤ %.2f" % goal if goal else "(none)",
+                      r <= goal if goal else None)
 
 
 def file_rows(table, runs):
@@ -226,8 +280,8 @@ def huge_rows(table, huge):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--paint", required=True)
-    parser.add_argument("--tick", required=True)
+    parser.add_argument("--paint")
+    parser.add_argument("--tick")
     parser.add_argument("--pictures")
     parser.add_argument("--two-maps")
     parser.add_argument("--whole")
@@ -236,8 +290,10 @@ def main():
     parser.add_argument("--files")
     args = parser.parse_args()
     table = Table()
-    paint_rows(table, load_runs(args.paint))
-    tick_rows(table, load_runs(args.tick))
+    if args.paint:
+        paint_rows(table, load_runs(args.paint))
+    if args.tick:
+        tick_rows(table, load_runs(args.tick))
     if args.pictures:
         pictures_rows(table, load_runs(args.pictures))
     if args.two_maps:
@@ -247,7 +303,9 @@ def main():
             whole_rows(table, json.load(f))
     if args.scrolling:
         with open(args.scrolling) as f:
-            scrolling_rows(table, json.load(f))
+            scrolling = json.load(f)
+        scrolling_rows(table, scrolling)
+        drawing_rows(table, scrolling)
     if args.huge:
         with open(args.huge) as f:
             huge_rows(table, json.load(f))
