@@ -232,9 +232,12 @@ def drawing_rows(table, scrolling):
         if "surface" not in idle:
             continue
         s = both("idle_cpu", label, "surface")
-        for key, what, goal in (("shm_floor", "shared-memory floor", 0.15),
+        # The idle goal is the whole program's: against the plain-present
+        # floor (a full run has it). The shared-memory floor draws every
+        # refresh, so against it the figure is shown without one.
+        for key, what, goal in (("floor", "plain-present floor", 0.15),
                                 ("renderer", "renderer device", None),
-                                ("floor", "plain-present floor", None)):
+                                ("shm_floor", "shared-memory floor", None)):
             if key not in idle:
                 continue
             r, spread = ratio(s, both("idle_cpu", label, key))
