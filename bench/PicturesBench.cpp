@@ -1,6 +1,7 @@
 // A frame of the main form's 17 x 11 visible cells on the real platform
-// layer (SDL's dummy video driver, software renderer, no wait for the
-// refresh), as the program draws it today, against the same frame with 8
+// layer (SDL's dummy video driver, the drawing device MAPGAME_DRAW names or
+// else the one chosen there, no wait for the refresh), as the program draws
+// it today, against the same frame with 8
 // alpha-blended 32 x 32 pictures drawn flipped and turned and a 40-character
 // status line on top. Every frame differs from the one before (the cells'
 // pictures and the status line's counter change), so no frame is skipped as

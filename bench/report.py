@@ -122,11 +122,12 @@ def tick_rows(table, runs):
               fmt_time(min(present)), r, spread, "(none)", None)
 
 
-def pictures_rows(table, runs):
+def pictures_rows(table, runs, device):
     today = [t for t, _ in runs["Frame/today"]]
     extras = [t for t, _ in runs["Frame/sprites8_status40"]]
     r, spread = ratio(extras, today, min)
-    table.add("frame 17 x 11 + 8 flipped alpha pictures + 40-char status line / today's frame",
+    table.add("frame 17 x 11 + 8 flipped alpha pictures + 40-char status line / today's frame"
+              " (%s device)" % device,
               fmt_time(min(extras)), fmt_time(min(today)), r, spread, "≤ 1.30", r <= 1.30)
     for name, what in (("FramePart/sprites8", "the 8 pictures alone"),
                        ("FramePart/status40", "the status line alone")):
@@ -285,7 +286,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--paint")
     parser.add_argument("--tick")
-    parser.add_argument("--pictures")
+    # DEVICE=FILE, once per drawing device measured.
+    parser.add_argument("--pictures", action="append", default=[])
     parser.add_argument("--two-maps")
     parser.add_argument("--whole")
     parser.add_argument("--scrolling")
@@ -297,8 +299,9 @@ def main():
         paint_rows(table, load_runs(args.paint))
     if args.tick:
         tick_rows(table, load_runs(args.tick))
-    if args.pictures:
-        pictures_rows(table, load_runs(args.pictures))
+    for entry in args.pictures:
+        device, _, path = entry.rpartition("=")
+        pictures_rows(table, load_runs(path), device or "default")
     if args.two_maps:
         two_maps_rows(table, load_runs(args.two_maps))
     if args.whole:
