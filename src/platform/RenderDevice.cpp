@@ -333,6 +333,9 @@ void TRenderDevice::RunOps(const std::vector<TDrawOp>& Ops) {
             SDL_SetTextureBlendMode(Texture, Mode);
         // A failed copy is not reported.
         if (Op.Color == kUntinted) {
+            // A tinted copy drawn as geometry may leave its tint on the
+            // texture (SDL's software renderer does).
+            SDL_SetTextureColorMod(Texture, 0xFF, 0xFF, 0xFF);
             if (Op.Flip == 0) {
                 SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst);
             } else {
@@ -475,6 +478,7 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
         // SDL's software renderer samples a mirrored quad one pixel wide or
         // high wrongly: there such a copy is a copy of its own.
         if (FSoftware && Thin(First)) {
+            SDL_SetTextureColorMod(Texture, 0xFF, 0xFF, 0xFF); // see RunOps
             const int Flip = ((First.Flip & kFlipHorizontal) ? SDL_FLIP_HORIZONTAL : 0) |
                              ((First.Flip & kFlipVertical) ? SDL_FLIP_VERTICAL : 0);
             const SDL_Rect Dst{First.Dst.x + DX, First.Dst.y + DY, First.Dst.w, First.Dst.h};
