@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -201,12 +200,9 @@ TDeviceResult TChosenDevice::Open(TWindowHandle Window) {
     } else if (TWindowRenderer::Held(Native)) {
         Kind = TDrawKind::Renderer;
     } else {
-        const TDrawSetting Setting = ReadDrawSetting(std::getenv("MAPGAME_DRAW"));
-        static bool Complained = false;
-        if (!Setting.Complaint.empty() && !Complained) {
-            std::fprintf(stderr, "%s\n", Setting.Complaint.c_str());
-            Complained = true;
-        }
+        // Asked once per window: by the first device to open on it.
+        const TDrawSetting Setting = ReadDrawSetting(SDL_getenv("MAPGAME_DRAW"));
+        if (!Setting.Complaint.empty()) std::fprintf(stderr, "%s\n", Setting.Complaint.c_str());
         if (Setting.Forced) {
             Kind = Setting.Kind;
         } else {
