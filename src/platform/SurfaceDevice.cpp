@@ -162,31 +162,53 @@ TDeviceResult TSurfaceDevice::MakeSurface(const TDeviceRect& ControlRect, TColor
     if (!FSurface) return Fail(TDeviceStep::Surface, false);
     SDL_SetSurfaceBlendMode(FSurface, SDL_BLENDMODE_NONE);
     SDL_FillRect(FSurface, nullptr, Opaque(FSurface, clBlack));
+    FBase = clBlack;
     Touch(SDL_Rect{0, 0, W, H}); // black, and not yet shown
+    FWritten = SDL_Rect{0, 0, 0, 0};
     MarkScreenStale();
     return {};
 }
 
-void TSurfaceDevice::Touch(const SDL_Rect& Dst) {
-    if (!FChanged || FDirty.w <= 0 || FDirty.h <= 0) {
-        FDirty = Dst;
-    } else {
-        SDL_Rect Both{};
-        SDL_UnionRect(&FDirty, &Dst, &Both);
-        FDirty = Both;
+namespace {
+// Grows Box (empty when its width is 0) by R.
+void Grow(SDL_Rect& Box, const SDL_Rect& R) {
+    if (R.w <= 0 || R.h <= 0) return;
+    if (Box.w <= 0 || Box.h <= 0) {
+        Box = R;
+        return;
     }
+    SDL_Rect Both{};
+    SDL_UnionRect(&Box, &R, &Both);
+    Box = Both;
+}
+} // namespace
+
+void TSurfaceDevice::Touch(const SDL_Rect& Dst) {
+    if (!FChanged) FDirty = SDL_Rect{0, 0, 0, 0};
+    Grow(FDirty, Dst);
+    Grow(FWritten, Dst);
     FChanged = true;
 }
 
 void TSurfaceDevice::Fill(TColor Color) {
     if (!HasSurface()) return;
-    SDL_FillRect(FSurface, nullptr, Opaque(FSurface, Color));
-    Touch(SDL_Rect{0, 0, FSurface->w, FSurface->h});
+    // Outside what was drawn since the last whole fill the surface is that
+    // fill's colour already: a fill of the same colour fills only the rest,
+    // so that a frame costs what its draws cost, not the control's size.
+    const SDL_Rect Whole{0, 0, FSurface->w, FSurface->h};
+    const SDL_Rect Part = (Color & 0xFFFFFF) == FBase ? FWritten : Whole;
+    if (Part.w > 0 && Part.h > 0) {
+        SDL_FillRect(FSurface, &Part, Opaque(FSurface, Color));
+        Touch(Part);
+    }
+    FBase = Color & 0xFFFFFF;
+    FWritten = SDL_Rect{0, 0, 0, 0};
 }
 
 void TSurfaceDevice::FillRect(const TDeviceRect& Dst, TColor Color) {
     if (!HasSurface() || Dst.W <= 0 || Dst.H <= 0) return;
     const SDL_Rect R = ToSdl(Dst);
+    if (R.x == 0 && R.y == 0 && R.w == FSurface->w && R.h == FSurface->h) return Fill(Color);
     SDL_FillRect(FSurface, &R, Opaque(FSurface, Color));
     Touch(R);
 }

@@ -136,6 +136,10 @@ private:
     SDL_Surface* FSurface = nullptr;
     bool FChanged = true;
     SDL_Rect FDirty{0, 0, 0, 0};
+    // The surface is FBase (0x00BBGGRR) outside FWritten, the bound of what
+    // was drawn since the last whole fill.
+    TColor FBase = clBlack;
+    SDL_Rect FWritten{0, 0, 0, 0};
     std::unique_ptr<TTextRenderer> FText; // the font and its glyphs, once text is asked for
     std::vector<TPlacedGlyph> FGlyphs;
 };
