@@ -8,6 +8,7 @@
 #include "os/Os.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace mapgame {
@@ -128,6 +129,31 @@ bool Visible(const TSurfacePlace& P, int W, int H, SDL_Rect& Out) {
     return SDL_IntersectRect(&Dst, &Control, &A) && SDL_IntersectRect(&A, &Parents, &Out);
 }
 
+// True when From's pixels can be copied into To as they are: both 32 bits
+// a pixel with the colours at the same places (To's fourth byte, unused or
+// alpha, then gets From's alpha, which the window system ignores).
+bool SameLayout(const SDL_Surface* From, const SDL_Surface* To) {
+    const SDL_PixelFormat* F = From->format;
+    const SDL_PixelFormat* T = To->format;
+    return F->BytesPerPixel == 4 && T->BytesPerPixel == 4 && F->Rmask == T->Rmask &&
+           F->Gmask == T->Gmask && F->Bmask == T->Bmask && (T->Amask == 0 || T->Amask == F->Amask);
+}
+
+// Copies Src of From to To at At (of Src's size), row by row; both within
+// their surfaces.
+void CopyRows(SDL_Surface* From, const SDL_Rect& Src, SDL_Surface* To, const SDL_Rect& At) {
+    if (SDL_MUSTLOCK(To) && SDL_LockSurface(To) != 0) return;
+    const auto* S = static_cast<const uint8_t*>(From->pixels) +
+                    static_cast<std::ptrdiff_t>(Src.y) * From->pitch +
+                    static_cast<std::ptrdiff_t>(Src.x) * 4;
+    auto* D = static_cast<uint8_t*>(To->pixels) + static_cast<std::ptrdiff_t>(At.y) * To->pitch +
+              static_cast<std::ptrdiff_t>(At.x) * 4;
+    const std::size_t Bytes = static_cast<std::size_t>(Src.w) * 4;
+    for (int Y = 0; Y < Src.h; ++Y, S += From->pitch, D += To->pitch)
+        std::memcpy(D, S, Bytes);
+    if (SDL_MUSTLOCK(To)) SDL_UnlockSurface(To);
+}
+
 } // namespace
 
 void TWindowSurface::Compose(SDL_Surface* Screen, const SDL_Rect& Area, TColor Around) {
@@ -155,16 +181,20 @@ void TWindowSurface::Compose(SDL_Surface* Screen, const SDL_Rect& Area, TColor A
             Screen, &Fill,
             SDL_MapRGB(Screen->format, Around & 0xFF, (Around >> 8) & 0xFF, (Around >> 16) & 0xFF));
     }
+    const SDL_Rect Whole{0, 0, Screen->w, Screen->h};
     for (std::size_t I : FDrawOrder) {
         SDL_Surface* Pixels = FSurfaces[I]->Contents();
         if (!FPlaces[I].Shown || !Pixels) continue;
-        SDL_Rect Seen{}, Part{};
+        SDL_Rect Seen{}, Within{}, Part{};
         if (!Visible(FPlaces[I], Pixels->w, Pixels->h, Seen) ||
-            !SDL_IntersectRect(&Seen, &Area, &Part))
+            !SDL_IntersectRect(&Seen, &Area, &Within) || !SDL_IntersectRect(&Within, &Whole, &Part))
             continue;
         const SDL_Rect Dst = Landing(FPlaces[I], Pixels->w, Pixels->h);
         SDL_Rect Src{Part.x - Dst.x, Part.y - Dst.y, Part.w, Part.h};
-        SDL_BlitSurface(Pixels, &Src, Screen, &Part);
+        if (SameLayout(Pixels, Screen))
+            CopyRows(Pixels, Src, Screen, Part);
+        else
+            SDL_BlitSurface(Pixels, &Src, Screen, &Part);
     }
 }
 
