@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace mapgame {
@@ -137,6 +138,10 @@ void TSurfaceDevice::MarkScreenStale() {
 void TSurfaceDevice::DropSurface() {
     if (FSurface) SDL_FreeSurface(FSurface);
     FSurface = nullptr;
+    std::free(FPixels);
+    FPixels = nullptr;
+    FValid = FWritten = SDL_Rect{0, 0, 0, 0};
+    FBase = clBlack;
     // What the window showed of the surface goes at its next present.
     MarkScreenStale();
     MarkPresented();
@@ -158,13 +163,25 @@ TDeviceResult TSurfaceDevice::MakeSurface(const TDeviceRect& ControlRect, TColor
         SDL_SetError("Surface dimensions are limited to %dx%d", MaxSide, MaxSide);
         return Fail(TDeviceStep::Surface, false);
     }
-    FSurface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, kPixelFormat);
-    if (!FSurface) return Fail(TDeviceStep::Surface, false);
+    // Memory the system gives untouched: pages are only taken as they are
+    // filled, so a control far larger than its display costs what is drawn
+    // and seen of it.
+    FPixels = std::calloc(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 4);
+    FSurface = FPixels ? SDL_CreateRGBSurfaceWithFormatFrom(FPixels, W, H, 32, W * 4, kPixelFormat)
+                       : nullptr;
+    if (!FSurface) {
+        if (!FPixels) SDL_OutOfMemory();
+        TDeviceResult Failed = Fail(TDeviceStep::Surface, false);
+        std::free(FPixels);
+        FPixels = nullptr;
+        return Failed;
+    }
     SDL_SetSurfaceBlendMode(FSurface, SDL_BLENDMODE_NONE);
-    SDL_FillRect(FSurface, nullptr, Opaque(FSurface, clBlack));
+    // Black, not yet filled in, and not yet shown.
     FBase = clBlack;
-    Touch(SDL_Rect{0, 0, W, H}); // black, and not yet shown
-    FWritten = SDL_Rect{0, 0, 0, 0};
+    FValid = FWritten = SDL_Rect{0, 0, 0, 0};
+    FChanged = true;
+    FDirty = SDL_Rect{0, 0, W, H};
     MarkScreenStale();
     return {};
 }
@@ -190,18 +207,54 @@ void TSurfaceDevice::Touch(const SDL_Rect& Dst) {
     FChanged = true;
 }
 
+void TSurfaceDevice::Ensure(const SDL_Rect& Wanted) {
+    const SDL_Rect Whole{0, 0, FSurface->w, FSurface->h};
+    SDL_Rect R{};
+    if (!SDL_IntersectRect(&Wanted, &Whole, &R)) return;
+    SDL_Rect U = FValid;
+    Grow(U, R);
+    if (U.x == FValid.x && U.y == FValid.y && U.w == FValid.w && U.h == FValid.h) return;
+    const Uint32 Base = Opaque(FSurface, FBase);
+    const auto Put = [&](int X, int Y, int W, int H) {
+        if (W <= 0 || H <= 0) return;
+        SDL_Rect Part{X, Y, W, H};
+        SDL_FillRect(FSurface, &Part, Base);
+    };
+    const SDL_Rect V = FValid;
+    if (V.w <= 0 || V.h <= 0) {
+        Put(U.x, U.y, U.w, U.h);
+    } else {
+        // U less V: the bands above and below V, then left and right of it.
+        Put(U.x, U.y, U.w, V.y - U.y);
+        Put(U.x, V.y + V.h, U.w, U.y + U.h - (V.y + V.h));
+        Put(U.x, V.y, V.x - U.x, V.h);
+        Put(V.x + V.w, V.y, U.x + U.w - (V.x + V.w), V.h);
+    }
+    FValid = U;
+}
+
+SDL_Surface* TSurfaceDevice::ContentsFor(const SDL_Rect& Part) {
+    if (FSurface) Ensure(Part);
+    return FSurface;
+}
+
 void TSurfaceDevice::Fill(TColor Color) {
     if (!HasSurface()) return;
-    // Outside what was drawn since the last whole fill the surface is that
-    // fill's colour already: a fill of the same colour fills only the rest,
-    // so that a frame costs what its draws cost, not the control's size.
-    const SDL_Rect Whole{0, 0, FSurface->w, FSurface->h};
-    const SDL_Rect Part = (Color & 0xFFFFFF) == FBase ? FWritten : Whole;
-    if (Part.w > 0 && Part.h > 0) {
-        SDL_FillRect(FSurface, &Part, Opaque(FSurface, Color));
-        Touch(Part);
+    Color &= 0xFFFFFF;
+    if (Color == FBase) {
+        // Outside what was drawn since the last whole fill the surface is
+        // that fill's colour already: only the rest is filled, so that a
+        // frame costs what its draws cost, not the control's size.
+        if (FWritten.w > 0 && FWritten.h > 0) {
+            SDL_FillRect(FSurface, &FWritten, Opaque(FSurface, Color));
+            Touch(FWritten);
+        }
+    } else {
+        // Filled in as it is drawn on, read or seen.
+        FBase = Color;
+        FValid = SDL_Rect{0, 0, 0, 0};
+        Touch(SDL_Rect{0, 0, FSurface->w, FSurface->h});
     }
-    FBase = Color & 0xFFFFFF;
     FWritten = SDL_Rect{0, 0, 0, 0};
 }
 
@@ -209,6 +262,7 @@ void TSurfaceDevice::FillRect(const TDeviceRect& Dst, TColor Color) {
     if (!HasSurface() || Dst.W <= 0 || Dst.H <= 0) return;
     const SDL_Rect R = ToSdl(Dst);
     if (R.x == 0 && R.y == 0 && R.w == FSurface->w && R.h == FSurface->h) return Fill(Color);
+    Ensure(R);
     SDL_FillRect(FSurface, &R, Opaque(FSurface, Color));
     Touch(R);
 }
@@ -221,6 +275,7 @@ void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_
         SDL_SetSurfaceBlendMode(From, Mode);
     SDL_SetSurfaceColorMod(From, Tint & 0xFF, (Tint >> 8) & 0xFF, (Tint >> 16) & 0xFF);
     SDL_Rect S = Src, D = Dst; // SDL clips them in place
+    Ensure(Dst);
     // A failed copy is not reported.
     SDL_BlitSurface(From, &S, FSurface, &D);
     Touch(Dst);
@@ -252,6 +307,7 @@ void TSurfaceDevice::CopyFlipped(const TPictureSheet& Picture, const TDeviceRect
 bool TSurfaceDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
     if (!HasSurface()) return false;
     const int W = FSurface->w, H = FSurface->h;
+    Ensure(SDL_Rect{0, 0, W, H});
     Pixels.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
     for (int Y = 0; Y < H; ++Y)
         std::memcpy(&Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(W)],

@@ -104,7 +104,11 @@ public:
     // For the window's part, composing its frame:
     // Where the surface shows (nowhere without a placer).
     TSurfacePlace Place() const;
-    // The drawing surface (ARGB8888), or nullptr before it is made.
+    // The drawing surface (ARGB8888), or nullptr before it is made, with
+    // Part of it (in its own coordinates) filled in to be read.
+    SDL_Surface* ContentsFor(const SDL_Rect& Part);
+    // The same, for its size and format only: its pixels are read through
+    // ContentsFor.
     SDL_Surface* Contents() const { return FSurface; }
     // The contents changed since they were last presented; Dirty bounds
     // the change, in the surface's coordinates.
@@ -126,6 +130,9 @@ private:
     TDeviceResult Fail(TDeviceStep Step, bool Injected);
     // Dst of the surface changed.
     void Touch(const SDL_Rect& Dst);
+    // Fills in what of Wanted lies outside FValid with FBase, growing
+    // FValid over it.
+    void Ensure(const SDL_Rect& Wanted);
     // Blits Src of From (a sheet's surface) to Dst, blended or copied, its
     // pixels multiplied by Tint (0x00BBGGRR; white leaves them as they are).
     void Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Rect& Src, const SDL_Rect& Dst);
@@ -134,12 +141,16 @@ private:
     const TSurfacePlacer* FPlacer = nullptr;
     bool FVideoStarted = false;
     SDL_Surface* FSurface = nullptr;
+    void* FPixels = nullptr; // FSurface's pixels, owned
     bool FChanged = true;
     SDL_Rect FDirty{0, 0, 0, 0};
-    // The surface is FBase (0x00BBGGRR) outside FWritten, the bound of what
-    // was drawn since the last whole fill.
+    // The surface's pixels are FBase (0x00BBGGRR, the last whole fill's)
+    // outside FWritten, the bound of what was drawn since. Its memory holds
+    // them only within FValid (which holds FWritten); the rest is filled in
+    // as it is drawn on, read or seen.
     TColor FBase = clBlack;
     SDL_Rect FWritten{0, 0, 0, 0};
+    SDL_Rect FValid{0, 0, 0, 0};
     std::unique_ptr<TTextRenderer> FText; // the font and its glyphs, once text is asked for
     std::vector<TPlacedGlyph> FGlyphs;
 };

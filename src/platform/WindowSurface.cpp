@@ -191,6 +191,7 @@ void TWindowSurface::Compose(SDL_Surface* Screen, const SDL_Rect& Area, TColor A
             continue;
         const SDL_Rect Dst = Landing(FPlaces[I], Pixels->w, Pixels->h);
         SDL_Rect Src{Part.x - Dst.x, Part.y - Dst.y, Part.w, Part.h};
+        FSurfaces[I]->ContentsFor(Src);
         if (SameLayout(Pixels, Screen))
             CopyRows(Pixels, Src, Screen, Part);
         else
