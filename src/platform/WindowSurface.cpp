@@ -61,7 +61,7 @@ TDeviceResult TWindowSurface::Open() {
     // that SDL would put on a renderer's texture: SDL decides that at the
     // first window surface, and a setting in the environment still wins.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    bool Injected = FaultActive(TFault::CreateRenderer);
+    bool Injected = FaultActive(TFault::CreateRenderer) || FaultActive(TFault::WindowSurface);
     if (Injected || !SDL_GetWindowSurface(FWindow))
         return TDeviceResult{TDeviceStep::Renderer,
                              Injected ? "failure injected by a test" : SDL_GetError()};

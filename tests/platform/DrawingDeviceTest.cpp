@@ -4,6 +4,7 @@
 // resized window) drawn once by each, read back from the surfaces and from
 // the window under SDL's dummy driver.
 #include "DeviceChoice.h"
+#include "FaultSwitches.h"
 #include "FormRig.h"
 #include "Pictures.h"
 
@@ -185,6 +186,40 @@ TEST(TDrawChoiceTest, EveryControlOnAWindowDrawsWithTheWindowsDevice) {
         Second->Initialize();
         EXPECT_EQ(Rig.Draw->GetDrawingDevice(), First);
         EXPECT_EQ(Second->GetDrawingDevice(), First);
+    }
+}
+
+TEST(TDrawChoiceTest, AWindowWithoutASurfaceOfItsOwnDrawsWithTheRendererUnlessForced) {
+    struct TCase {
+        const char* Setting;
+        const char* Device; // empty: the start fails
+    } Cases[] = {{"", "renderer"}, {"surface", ""}, {"renderer", "renderer"}};
+    for (const TCase& C : Cases) {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        SetFault(TFault::WindowSurface, true);
+        TDrawSettingScope Setting(C.Setting);
+        TOneControl Rig;
+        testing::internal::CaptureStderr();
+        // As the application shows its main form: an error is reported.
+        try {
+            Rig.Form->Show();
+        } catch (...) {
+            Rig.App->HandleException();
+        }
+        const std::string Said = testing::internal::GetCapturedStderr();
+        ClearFaults();
+        if (*C.Device) {
+            ASSERT_TRUE(Rig.Draw->GetInitialized()) << C.Setting << ": " << Said;
+            EXPECT_EQ(Rig.Draw->GetDrawingDevice(), C.Device) << C.Setting;
+            EXPECT_TRUE(Rig.Reports.empty()) << C.Setting;
+        } else {
+            EXPECT_FALSE(Rig.Draw->GetInitialized()) << C.Setting;
+            ASSERT_EQ(Rig.Reports.size(), 1u) << C.Setting;
+            EXPECT_EQ(Rig.Reports[0].Message, "DirectDraw cannot be initialized.");
+            EXPECT_NE(Said.find("DirectDraw cannot be initialized (SDL: "), std::string::npos)
+                << Said;
+        }
     }
 }
 
