@@ -136,6 +136,9 @@ void TSurfaceDevice::MarkScreenStale() {
 // --- The drawing surface ---------------------------------------------------
 
 void TSurfaceDevice::DropSurface() {
+    FPending.clear();
+    FPendingTranslucent = false;
+    FDone.clear();
     if (FSurface) SDL_FreeSurface(FSurface);
     FSurface = nullptr;
     std::free(FPixels);
@@ -238,8 +241,7 @@ SDL_Surface* TSurfaceDevice::ContentsFor(const SDL_Rect& Part) {
     return FSurface;
 }
 
-void TSurfaceDevice::Fill(TColor Color) {
-    if (!HasSurface()) return;
+void TSurfaceDevice::RunFill(TColor Color) {
     Color &= 0xFFFFFF;
     if (Color == FBase) {
         // Outside what was drawn since the last whole fill the surface is
@@ -258,13 +260,83 @@ void TSurfaceDevice::Fill(TColor Color) {
     FWritten = SDL_Rect{0, 0, 0, 0};
 }
 
+void TSurfaceDevice::RunOp(const TSurfaceOp& Op) {
+    if (!Op.Sheet) {
+        if (Op.Dst.x == 0 && Op.Dst.y == 0 && Op.Dst.w == FSurface->w && Op.Dst.h == FSurface->h)
+            return RunFill(Op.Color);
+        Ensure(Op.Dst);
+        SDL_FillRect(FSurface, &Op.Dst, Opaque(FSurface, Op.Color));
+        Touch(Op.Dst);
+        return;
+    }
+    if (!Op.Sheet->Pixels()) return;
+    // A blended copy of pixels that are all opaque is a plain copy.
+    const bool Blend = Op.Blend && Op.Sheet->Holes();
+    if (Op.Flip == 0) return Blit(Op.Sheet->Pixels(), Blend, Op.Color, Op.Src, Op.Dst);
+    // The same pixels at their places on the mirrored sheet.
+    SDL_Rect From = Op.Src;
+    const SDL_Surface* Sheet = Op.Sheet->Pixels();
+    if (Op.Flip & kFlipHorizontal) From.x = Sheet->w - From.x - From.w;
+    if (Op.Flip & kFlipVertical) From.y = Sheet->h - From.y - From.h;
+    Blit(Op.Sheet->Mirrored(Op.Flip), Blend, Op.Color, From, Op.Dst);
+}
+
+void TSurfaceDevice::Record(const TSurfaceOp& Op) {
+    if (FPending.size() >= MaxPending) Realize();
+    if (Op.Sheet && Op.Blend && Op.Sheet->Translucent()) FPendingTranslucent = true;
+    FPending.push_back(Op);
+}
+
+void TSurfaceDevice::Realize() {
+    if (FPending.empty() || !FSurface) return;
+    const TSurfaceOp& First = FPending.front();
+    const bool Cleared = !First.Sheet && First.Dst.x == 0 && First.Dst.y == 0 &&
+                         First.Dst.w == FSurface->w && First.Dst.h == FSurface->h;
+    // Fills, plain and keyed copies set pixels or leave them: the same
+    // draws carried out twice in a row give what once gave. A blended copy
+    // of translucent pixels (alpha pictures, text) reads what it covers: a
+    // frame with one is left alone only when it starts with a whole fill.
+    const bool Repeat = FPending == FDone && (Cleared || !FPendingTranslucent);
+    if (!Repeat)
+        for (const TSurfaceOp& Op : FPending)
+            RunOp(Op);
+    // Copied, not swapped: both lists keep their room, so steady frames
+    // allocate nothing.
+    FDone.assign(FPending.begin(), FPending.end());
+    FPending.clear();
+    FPendingTranslucent = false;
+}
+
+void TSurfaceDevice::ForgetSheet(const TSurfaceSheet& Sheet) {
+    // The surface keeps what was drawn from the sheet.
+    auto Uses = [&](const std::vector<TSurfaceOp>& Ops) {
+        return std::any_of(Ops.begin(), Ops.end(),
+                           [&](const TSurfaceOp& Op) { return Op.Sheet == &Sheet; });
+    };
+    if (Uses(FPending)) Realize();
+    // A later sheet at the same address would pass for this one.
+    if (Uses(FDone)) FDone.clear();
+}
+
+void TSurfaceDevice::Fill(TColor Color) {
+    if (!HasSurface()) return;
+    // A whole fill hides every draw recorded before it.
+    FPending.clear();
+    FPendingTranslucent = false;
+    TSurfaceOp Op;
+    Op.Dst = SDL_Rect{0, 0, FSurface->w, FSurface->h};
+    Op.Color = Color & 0xFFFFFF;
+    FPending.push_back(Op);
+}
+
 void TSurfaceDevice::FillRect(const TDeviceRect& Dst, TColor Color) {
     if (!HasSurface() || Dst.W <= 0 || Dst.H <= 0) return;
     const SDL_Rect R = ToSdl(Dst);
     if (R.x == 0 && R.y == 0 && R.w == FSurface->w && R.h == FSurface->h) return Fill(Color);
-    Ensure(R);
-    SDL_FillRect(FSurface, &R, Opaque(FSurface, Color));
-    Touch(R);
+    TSurfaceOp Op;
+    Op.Dst = R;
+    Op.Color = Color & 0xFFFFFF;
+    Record(Op);
 }
 
 void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Rect& Src,
@@ -283,29 +355,28 @@ void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_
 
 void TSurfaceDevice::Copy(const TPictureSheet& Picture, const TDeviceRect& Src,
                           const TDeviceRect& Dst, bool Blend) {
-    // Every sheet drawn from was made by a device of this kind.
-    const auto& Source = static_cast<const TSurfaceSheet&>(Picture);
-    // A sheet of another window cannot be drawn from here.
-    if (!HasSurface() || !Source.Pixels() || Source.Owner() != FWindow.get()) return;
-    // A blended copy of pixels that are all opaque is a plain copy.
-    Blit(Source.Pixels(), Blend && Source.Holes(), kWhite, ToSdl(Src), ToSdl(Dst));
+    CopyFlipped(Picture, Src, Dst, Blend, 0);
 }
 
 void TSurfaceDevice::CopyFlipped(const TPictureSheet& Picture, const TDeviceRect& Src,
                                  const TDeviceRect& Dst, bool Blend, uint8_t Flip) {
+    // Every sheet drawn from was made by a device of this kind.
     const auto& Source = static_cast<const TSurfaceSheet&>(Picture);
+    // A sheet of another window cannot be drawn from here.
     if (!HasSurface() || !Source.Pixels() || Source.Owner() != FWindow.get()) return;
-    Flip &= kFlipHorizontal | kFlipVertical;
-    SDL_Rect From = ToSdl(Src);
-    // The same pixels at their places on the mirrored sheet.
-    const SDL_Surface* Sheet = Source.Pixels();
-    if (Flip & kFlipHorizontal) From.x = Sheet->w - From.x - From.w;
-    if (Flip & kFlipVertical) From.y = Sheet->h - From.y - From.h;
-    Blit(Source.Mirrored(Flip), Blend && Source.Holes(), kWhite, From, ToSdl(Dst));
+    TSurfaceOp Op;
+    Op.Sheet = &Source;
+    Op.Src = ToSdl(Src);
+    Op.Dst = ToSdl(Dst);
+    Op.Color = kWhite;
+    Op.Blend = Blend;
+    Op.Flip = Flip & (kFlipHorizontal | kFlipVertical);
+    Record(Op);
 }
 
 bool TSurfaceDevice::ReadSurface(std::vector<uint32_t>& Pixels) {
     if (!HasSurface()) return false;
+    Realize();
     const int W = FSurface->w, H = FSurface->h;
     Ensure(SDL_Rect{0, 0, W, H});
     Pixels.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
@@ -343,12 +414,15 @@ void TSurfaceDevice::DrawText(int X, int Y, const std::string& Text, TColor Colo
         W2 = std::min<int64_t>(W2, FSurface->w - DX);
         H2 = std::min<int64_t>(H2, FSurface->h - DY);
         if (W2 <= 0 || H2 <= 0) continue;
-        const auto* Sheet = static_cast<const TSurfaceSheet*>(G.Sheet);
-        const SDL_Rect Src{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W2),
-                           static_cast<int>(H2)};
-        const SDL_Rect Dst{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W2),
-                           static_cast<int>(H2)};
-        Blit(Sheet->Pixels(), true, Color & 0xFFFFFF, Src, Dst);
+        TSurfaceOp Op;
+        Op.Sheet = static_cast<const TSurfaceSheet*>(G.Sheet);
+        Op.Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W2),
+                          static_cast<int>(H2)};
+        Op.Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W2),
+                          static_cast<int>(H2)};
+        Op.Color = Color & 0xFFFFFF;
+        Op.Blend = true;
+        Record(Op);
     }
 }
 
@@ -383,7 +457,10 @@ void TSurfaceDevice::Present(bool Wait, const TDeviceRect&, TColor) {
 
 void TSurfaceDevice::PresentBeforePaint(const TDeviceRect&, TColor) {
     if (!HasSurface() || !FWindow) return;
-    if (FWindow->PresentedByWaits()) return; // shown by the window's next waiting present
+    if (FWindow->PresentedByWaits()) {
+        Realize(); // shown by the window's next waiting present
+        return;
+    }
     FWindow->Present(*this, false);
 }
 

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,19 @@ private:
     SDL_Surface* FPixels;
     mutable SDL_Surface* FMirrored[3] = {nullptr, nullptr, nullptr}; // by Flip - 1
     bool FTranslucent, FHoles;
+};
+
+// One draw onto the drawing surface: a copy from a sheet, or a fill.
+struct TSurfaceOp {
+    const TSurfaceSheet* Sheet = nullptr; // nullptr: fill Dst with Color
+    SDL_Rect Src{}, Dst{};
+    TColor Color = 0; // a fill's colour; a copy's pixels are multiplied by it (text's colour)
+    bool Blend = false;
+    uint8_t Flip = 0; // kFlip* bits of a copy
+    bool operator==(const TSurfaceOp& O) const {
+        return Sheet == O.Sheet && Color == O.Color && Blend == O.Blend && Flip == O.Flip &&
+               SDL_RectEquals(&Src, &O.Src) && SDL_RectEquals(&Dst, &O.Dst);
+    }
 };
 
 class TSurfaceDevice final : public TDrawDevice, private TGlyphSheets {
@@ -101,7 +115,14 @@ public:
                             std::shared_ptr<TPictureSheet>& Sheet, std::vector<TDeviceRect>& Places,
                             std::vector<TDeviceRect>& Turned) override;
 
+    // Called by the window's part for a sheet about to go: draws recorded
+    // from it are carried out now, and the next frame is not taken for a
+    // repeat.
+    void ForgetSheet(const TSurfaceSheet& Sheet);
+
     // For the window's part, composing its frame:
+    // Carries out the recorded draws, unless they repeat the last ones.
+    void Realize();
     // Where the surface shows (nowhere without a placer).
     TSurfacePlace Place() const;
     // The drawing surface (ARGB8888), or nullptr before it is made, with
@@ -133,6 +154,10 @@ private:
     // Fills in what of Wanted lies outside FValid with FBase, growing
     // FValid over it.
     void Ensure(const SDL_Rect& Wanted);
+    void Record(const TSurfaceOp& Op);
+    // Carries out one draw, and a whole fill.
+    void RunOp(const TSurfaceOp& Op);
+    void RunFill(TColor Color);
     // Blits Src of From (a sheet's surface) to Dst, blended or copied, its
     // pixels multiplied by Tint (0x00BBGGRR; white leaves them as they are).
     void Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Rect& Src, const SDL_Rect& Dst);
@@ -151,6 +176,11 @@ private:
     TColor FBase = clBlack;
     SDL_Rect FWritten{0, 0, 0, 0};
     SDL_Rect FValid{0, 0, 0, 0};
+    // The draws recorded since the surface was last realized, and those
+    // carried out then (see Realize).
+    std::vector<TSurfaceOp> FPending, FDone;
+    bool FPendingTranslucent = false; // FPending holds a blended copy of translucent pixels
+    static constexpr std::size_t MaxPending = 1 << 20;
     std::unique_ptr<TTextRenderer> FText; // the font and its glyphs, once text is asked for
     std::vector<TPlacedGlyph> FGlyphs;
 };

@@ -102,7 +102,8 @@ void TWindowSurface::RemoveSurface(TSurfaceDevice& Surface) {
 }
 
 void TWindowSurface::ForgetSheet(const TSurfaceSheet& Sheet) {
-    // What was drawn from the sheet is in the surfaces already.
+    for (TSurfaceDevice* Surface : FSurfaces)
+        Surface->ForgetSheet(Sheet);
     FSheets.erase(std::remove(FSheets.begin(), FSheets.end(), &Sheet), FSheets.end());
 }
 
@@ -215,6 +216,8 @@ void TWindowSurface::Present(TSurfaceDevice& From, bool Wait) {
     // does not wait, what its own surface has drawn (the others' changes
     // wait for theirs, unless the window is composed whole).
     const auto Shows = [&](const TSurfaceDevice& S) { return Wait || &S == &From; };
+    for (TSurfaceDevice* Surface : FSurfaces)
+        if (Shows(*Surface)) Surface->Realize();
     SDL_Surface* Screen = SDL_GetWindowSurface(FWindow);
     FPlaces.clear();
     bool Changed = FScreenStale;
