@@ -373,6 +373,11 @@ void TDXDraw::Finalize() {
     FBusy = false;
 }
 
+std::string TDXDraw::GetDrawingDevice() const {
+    if (!FInitialized || !FImpl->Device) return "";
+    return FImpl->Device->Kind();
+}
+
 bool TDXDraw::CanDraw() {
     if (!FInitialized || FBusy) return false;
     // A restore that failed left no drawing surface; each test tries again.

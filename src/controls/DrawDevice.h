@@ -168,6 +168,10 @@ public:
     virtual void PresentBeforePaint(const TDeviceRect& Control, TColor Around) = 0;
     // The window's output must be presented again (it was uncovered).
     virtual void MarkScreenStale() = 0;
+    // What draws: "surface" (SDL's surface blits into the window's own
+    // surface) or "renderer" (SDL's renderer); empty until a device of a
+    // kind has been chosen for the window.
+    virtual const char* Kind() const = 0;
 
     // Puts the pictures on one sheet of the window's renderer, drawable onto
     // the surface of every device on that window; Places gets each

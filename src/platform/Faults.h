@@ -17,6 +17,7 @@ enum class TFault {
     DrawingSurface, // making the drawing surface
     PictureSurface, // making a picture surface
     MessageBox,     // showing a message box
+    WindowSurface,  // getting the window's own surface (the surface device alone)
     Count
 };
 

@@ -3,7 +3,7 @@
 #include <mapgame/Forms.h>
 #include <mapgame/SysUtils.h>
 
-#include "RenderDevice.h"
+#include "DeviceChoice.h"
 #include "SdlEvents.h"
 #include "Video.h"
 #include "os/Os.h"
@@ -19,8 +19,9 @@ namespace mapgame {
 // --- TForm -----------------------------------------------------------------
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
-    // The drawing controls on SDL's forms draw with SDL's renderer.
-    SetDrawDeviceMaker(&MakeRenderDevice);
+    // The drawing controls on SDL's forms draw with SDL's renderer or with
+    // blits into the window's own surface, as chosen for their window.
+    SetDrawDeviceMaker(&MakeChosenDevice);
 }
 
 TForm::~TForm() {

@@ -247,7 +247,7 @@ void TRenderDevice::DrawText(int X, int Y, const std::string& Text, TColor Color
         H2 = std::min<int64_t>(H2, FSurfaceH - DY);
         if (W2 <= 0 || H2 <= 0) continue;
         TDrawOp Op;
-        Op.Source = G.Sheet;
+        Op.Source = static_cast<const TSheet*>(G.Sheet);
         Op.Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W2),
                           static_cast<int>(H2)};
         Op.Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W2),
@@ -256,6 +256,25 @@ void TRenderDevice::DrawText(int X, int Y, const std::string& Text, TColor Color
         Op.Blend = true;
         Record(Op);
     }
+}
+
+std::unique_ptr<TPictureSheet> TRenderDevice::MakeGlyphSheet(int Side) {
+    if (!FRenderer) return nullptr;
+    SDL_RendererInfo Info{};
+    SDL_GetRendererInfo(FRenderer, &Info);
+    if ((Info.max_texture_width > 0 && Side > Info.max_texture_width) ||
+        (Info.max_texture_height > 0 && Side > Info.max_texture_height))
+        return nullptr;
+    SDL_Texture* Texture = SDL_CreateTexture(FRenderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, Side, Side);
+    if (!Texture) return nullptr;
+    SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_BLEND);
+    return std::make_unique<TSheet>(FWindow.get(), Texture, Side, Side, true);
+}
+
+bool TRenderDevice::PutGlyph(TPictureSheet& Sheet, const SDL_Rect& Where, const uint32_t* Pixels) {
+    SDL_Texture* Texture = static_cast<TSheet&>(Sheet).Texture();
+    return Texture && SDL_UpdateTexture(Texture, &Where, Pixels, Where.w * 4) == 0;
 }
 
 void TRenderDevice::Remember(const std::vector<TDrawOp>& Ops, bool Replace) {
@@ -314,6 +333,9 @@ void TRenderDevice::RunOps(const std::vector<TDrawOp>& Ops) {
             SDL_SetTextureBlendMode(Texture, Mode);
         // A failed copy is not reported.
         if (Op.Color == kUntinted) {
+            // A tinted copy drawn as geometry may leave its tint on the
+            // texture (SDL's software renderer does).
+            SDL_SetTextureColorMod(Texture, 0xFF, 0xFF, 0xFF);
             if (Op.Flip == 0) {
                 SDL_RenderCopy(FRenderer, Texture, &Op.Src, &Op.Dst);
             } else {
@@ -456,6 +478,7 @@ void TRenderDevice::DrawDirect(const std::vector<TDrawOp>& Ops, int DX, int DY) 
         // SDL's software renderer samples a mirrored quad one pixel wide or
         // high wrongly: there such a copy is a copy of its own.
         if (FSoftware && Thin(First)) {
+            SDL_SetTextureColorMod(Texture, 0xFF, 0xFF, 0xFF); // see RunOps
             const int Flip = ((First.Flip & kFlipHorizontal) ? SDL_FLIP_HORIZONTAL : 0) |
                              ((First.Flip & kFlipVertical) ? SDL_FLIP_VERTICAL : 0);
             const SDL_Rect Dst{First.Dst.x + DX, First.Dst.y + DY, First.Dst.w, First.Dst.h};

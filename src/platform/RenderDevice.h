@@ -8,6 +8,7 @@
 
 #include "DrawDevice.h"
 #include "FramePacer.h"
+#include "Text.h"
 
 #include <SDL.h>
 
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace mapgame {
-
-class TTextRenderer;
-struct TPlacedGlyph;
 
 class TRenderDevice;
 class TWindowRenderer;
@@ -81,8 +79,12 @@ struct TSeenOutput {
     SDL_Rect Rect;
     bool Whole;
 };
+// The seen part of Window's output of OutW x OutH pixels; Placed says that
+// the window system places windows on its displays as asked (elsewhere a
+// window's position says nothing of what is seen: all of it is).
+TSeenOutput SeenPartOf(SDL_Window* Window, int OutW, int OutH, bool Placed);
 
-class TRenderDevice final : public TDrawDevice {
+class TRenderDevice final : public TDrawDevice, private TGlyphSheets {
 public:
     TRenderDevice() = default;
     ~TRenderDevice() override;
@@ -124,6 +126,7 @@ public:
     void Present(bool Wait, const TDeviceRect& Control, TColor Around) override;
     void PresentBeforePaint(const TDeviceRect& Control, TColor Around) override;
     void MarkScreenStale() override;
+    const char* Kind() const override { return "renderer"; }
 
     TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
                             std::shared_ptr<TPictureSheet>& Sheet, std::vector<TDeviceRect>& Places,
@@ -153,6 +156,9 @@ public:
     uint64_t WaitedFrame = 0;
 
 private:
+    // The glyphs' sheets: textures of the window's renderer.
+    std::unique_ptr<TPictureSheet> MakeGlyphSheet(int Side) override;
+    bool PutGlyph(TPictureSheet& Sheet, const SDL_Rect& Where, const uint32_t* Pixels) override;
     // Gives the surface a texture of its own holding its contents.
     bool Materialize();
     void RunOps(const std::vector<TDrawOp>& Ops);

@@ -1,8 +1,8 @@
 // Text through SDL_ttf: the font, the glyph cache and its sheets.
 #include "Text.h"
 
+#include "DrawDevice.h"
 #include "FileBytes.h"
-#include "RenderDevice.h"
 #include "os/Os.h"
 
 #include <SDL_ttf.h>
@@ -183,38 +183,28 @@ const TTextRenderer::TGlyph& TTextRenderer::Glyph(char32_t Code) {
     return *G;
 }
 
-bool TTextRenderer::Place(TGlyph& G, TRenderDevice& Device) {
+bool TTextRenderer::Place(TGlyph& G, TGlyphSheets& Device) {
     if (FPagesDevice != &Device) {
         DropSheets();
         FPagesDevice = &Device;
     }
-    SDL_Renderer* Renderer = Device.GetRenderer();
-    if (!Renderer) return false;
     // Shelf packing on the last page; a new page when it is full, as large
-    // as a glyph needs (within the renderer's limit).
+    // as a glyph needs (within the device's limit).
     TPage* Page = FPages.empty() ? nullptr : &FPages.back();
-    if (Page && Page->X + G.W > Page->Sheet->Width()) {
+    if (Page && Page->X + G.W > Page->Side) {
         Page->X = 0;
         Page->Y += Page->RowHeight;
         Page->RowHeight = 0;
     }
-    if (!Page || Page->X + G.W > Page->Sheet->Width() || Page->Y + G.H > Page->Sheet->Height()) {
-        SDL_RendererInfo Info{};
-        SDL_GetRendererInfo(Renderer, &Info);
+    if (!Page || Page->X + G.W > Page->Side || Page->Y + G.H > Page->Side) {
         const int Side = std::max({kPageSide, G.W, G.H});
-        if ((Info.max_texture_width > 0 && Side > Info.max_texture_width) ||
-            (Info.max_texture_height > 0 && Side > Info.max_texture_height))
-            return false;
-        SDL_Texture* Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, Side, Side);
-        if (!Texture) return false;
-        SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_BLEND);
-        FPages.push_back(TPage{std::make_unique<TSheet>(Device.GetWindowRenderer(), Texture, Side, Side, true)});
+        std::unique_ptr<TPictureSheet> Sheet = Device.MakeGlyphSheet(Side);
+        if (!Sheet) return false;
+        FPages.push_back(TPage{std::move(Sheet), Side});
         Page = &FPages.back();
     }
     const SDL_Rect Where{Page->X, Page->Y, G.W, G.H};
-    if (SDL_UpdateTexture(Page->Sheet->Texture(), &Where, G.Pixels.data(), G.W * 4) != 0)
-        return false;
+    if (!Device.PutGlyph(*Page->Sheet, Where, G.Pixels.data())) return false;
     G.Page = static_cast<int>(FPages.size()) - 1;
     G.Src = Where;
     Page->X += G.W;
@@ -222,7 +212,7 @@ bool TTextRenderer::Place(TGlyph& G, TRenderDevice& Device) {
     return true;
 }
 
-void TTextRenderer::Layout(const std::string& Text, TRenderDevice* Device,
+void TTextRenderer::Layout(const std::string& Text, TGlyphSheets* Device,
                            std::vector<TPlacedGlyph>* Glyphs, int& Width, int& Height) {
     Width = Height = 0;
     if (Glyphs) Glyphs->clear();

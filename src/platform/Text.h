@@ -1,7 +1,8 @@
 // Private to the platform: text drawn through SDL_ttf. One font at a time,
 // the glyphs it renders kept twice: as pixels (so that a text's extent is
-// known without a renderer) and on sheets of one device, so that drawing a
-// text is one copy per glyph from sheets drawn in batches.
+// known without a device) and on sheets of one device, so that drawing a
+// text is one copy per glyph from sheets drawn in batches. Any drawing
+// device keeps the glyphs' sheets through TGlyphSheets.
 #pragma once
 
 #include <SDL.h>
@@ -16,13 +17,27 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace mapgame {
 
-class TRenderDevice;
-class TSheet;
+class TPictureSheet;
+
+// What a device offers the glyph cache: blank translucent sheets of its
+// own and a way to put a glyph's pixels on one.
+class TGlyphSheets {
+public:
+    // A sheet Side x Side pixels, fully transparent, drawn blended; nullptr
+    // when the device cannot make one (closed, or past its size limit).
+    virtual std::unique_ptr<TPictureSheet> MakeGlyphSheet(int Side) = 0;
+    // Puts W x H pixels (0xAARRGGBB, row by row) at Where on Sheet, made by
+    // MakeGlyphSheet of this device. False when that failed.
+    virtual bool PutGlyph(TPictureSheet& Sheet, const SDL_Rect& Where, const uint32_t* Pixels) = 0;
+
+protected:
+    ~TGlyphSheets() = default;
+};
 
 // One glyph of a laid-out text: Src of Sheet drawn at (X, Y) from the
 // text's top-left corner.
 struct TPlacedGlyph {
-    const TSheet* Sheet = nullptr;
+    const TPictureSheet* Sheet = nullptr;
     SDL_Rect Src{};
     int X = 0, Y = 0;
 };
@@ -42,7 +57,7 @@ public:
     // glyphs to draw, put on Device's sheets as needed (nothing is drawn
     // where they cannot be made). Opens the default font if none is open;
     // an empty extent when that fails.
-    void Layout(const std::string& Text, TRenderDevice* Device, std::vector<TPlacedGlyph>* Glyphs,
+    void Layout(const std::string& Text, TGlyphSheets* Device, std::vector<TPlacedGlyph>* Glyphs,
                 int& Width, int& Height);
     // Frees the glyph sheets: their device is closing.
     void DropSheets();
@@ -56,11 +71,12 @@ private:
         SDL_Rect Src{};
     };
     struct TPage {
-        std::unique_ptr<TSheet> Sheet;
+        std::unique_ptr<TPictureSheet> Sheet;
+        int Side = 0;
         int X = 0, Y = 0, RowHeight = 0;
     };
     const TGlyph& Glyph(char32_t Code);
-    bool Place(TGlyph& G, TRenderDevice& Device);
+    bool Place(TGlyph& G, TGlyphSheets& Device);
     void CloseFont();
 
     bool FStarted = false; // SDL_ttf started by this renderer
@@ -71,7 +87,7 @@ private:
     std::unordered_map<char32_t, TGlyph> FOthers; // the rest
     std::vector<bool> FHaveLatin;
     std::vector<TPage> FPages;
-    TRenderDevice* FPagesDevice = nullptr;
+    TGlyphSheets* FPagesDevice = nullptr;
     std::vector<TPlacedGlyph> FScratch;
 };
 

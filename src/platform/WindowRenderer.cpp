@@ -42,6 +42,12 @@ std::shared_ptr<TWindowRenderer> TWindowRenderer::ForWindow(SDL_Window* Window) 
     return Made;
 }
 
+bool TWindowRenderer::Held(SDL_Window* Window) {
+    for (const auto& Entry : Renderers())
+        if (Entry.first == Window && !Entry.second.expired()) return true;
+    return false;
+}
+
 TWindowRenderer::~TWindowRenderer() {
     for (TSheet* Sheet : FSheets)
         Sheet->Orphan();
@@ -150,11 +156,15 @@ void TWindowRenderer::ForgetSheet(const TSheet& Sheet) {
 TWindowRenderer::TSeen TWindowRenderer::SeenOutput() const {
     int OutW = 0, OutH = 0;
     SDL_GetRendererOutputSize(FRenderer, &OutW, &OutH);
-    const TSeen Whole{SDL_Rect{0, 0, OutW, OutH}, true};
-    if (!FWindowPlaced) return Whole;
+    return SeenPartOf(FWindow, OutW, OutH, FWindowPlaced);
+}
+
+TSeenOutput SeenPartOf(SDL_Window* Window, int OutW, int OutH, bool Placed) {
+    const TSeenOutput Whole{SDL_Rect{0, 0, OutW, OutH}, true};
+    if (!Placed) return Whole;
     int X = 0, Y = 0, W = 0, H = 0;
-    SDL_GetWindowPosition(FWindow, &X, &Y);
-    SDL_GetWindowSize(FWindow, &W, &H);
+    SDL_GetWindowPosition(Window, &X, &Y);
+    SDL_GetWindowSize(Window, &W, &H);
     const int Displays = SDL_GetNumVideoDisplays();
     if (W <= 0 || H <= 0 || OutW <= 0 || OutH <= 0 || Displays <= 0) return Whole;
     // The bounding box of the window's parts on the displays, in the
@@ -172,7 +182,7 @@ TWindowRenderer::TSeen TWindowRenderer::SeenOutput() const {
         Right = std::max(Right, R - X);
         Bottom = std::max(Bottom, B - Y);
     }
-    if (Left >= Right) return TSeen{SDL_Rect{0, 0, 0, 0}, false};
+    if (Left >= Right) return TSeenOutput{SDL_Rect{0, 0, 0, 0}, false};
     // To output pixels, which a high-density display has more of than the
     // window has coordinates; rounded outwards.
     const int SX = static_cast<int>(Left * OutW / W), SY = static_cast<int>(Top * OutH / H);
@@ -183,7 +193,7 @@ TWindowRenderer::TSeen TWindowRenderer::SeenOutput() const {
     // output is cheaper for a renderer than filling a part of it.
     const int64_t SeenArea = int64_t{Seen.w} * Seen.h, WholeArea = int64_t{OutW} * OutH;
     if (WholeArea <= 2 * SeenArea) return Whole;
-    return TSeen{Seen, false};
+    return TSeenOutput{Seen, false};
 }
 
 void TWindowRenderer::FillOutput(const SDL_Rect& Rect, TColor Color) {

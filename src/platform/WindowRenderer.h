@@ -20,6 +20,8 @@ public:
     // The renderer of Window: the one the devices on it share while one of
     // them holds it, else a new one, not open yet.
     static std::shared_ptr<TWindowRenderer> ForWindow(SDL_Window* Window);
+    // A device on Window holds its renderer (open or not).
+    static bool Held(SDL_Window* Window);
 
     explicit TWindowRenderer(SDL_Window* Window) : FWindow(Window) {}
     // Orphans the sheets still alive and destroys the renderer.

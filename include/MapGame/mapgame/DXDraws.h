@@ -238,6 +238,13 @@ public:
     // True while the drawing system runs: from a successful Initialize to
     // Finalize.
     bool GetInitialized() const { return FInitialized; }
+    // What draws while the drawing system runs: "surface" (SDL's blits into
+    // the window's own surface) or "renderer" (SDL's renderer); empty
+    // before the start and after the stop. Both give the same pixels. The
+    // environment variable MAPGAME_DRAW=surface or MAPGAME_DRAW=renderer
+    // chooses one; otherwise the surface is chosen where the renderer would
+    // draw in software (no graphics processor), the renderer elsewhere.
+    std::string GetDrawingDevice() const;
 
     // The surface-ready test: true while the drawing system runs and both
     // the drawing surface and the output are usable. Lost surfaces are

@@ -56,6 +56,12 @@ bool PacesFrames();
 // Calls OpenGL's glFlush, as SDL_GL_GetProcAddress gave it, with the
 // system's calling convention for OpenGL.
 void CallGLFlush(void* Flush);
+// Calls OpenGL's glGetString (as SDL_GL_GetProcAddress gave it) for Name,
+// in the context current; nullptr when OpenGL answers none.
+const char* CallGLGetString(void* GetString, unsigned Name);
+// True where drawing always goes through SDL's renderer (the browser's
+// canvas), whatever the machine's renderer is.
+bool KeepsRenderer();
 
 // One pass of the message loop: handles the events waiting, then runs the
 // idle step once; with Block it then waits for the next event as long as the

@@ -180,6 +180,15 @@ void CallGLFlush(void* Flush) {
     reinterpret_cast<void (*)()>(Flush)();
 }
 
+const char* CallGLGetString(void* GetString, unsigned Name) {
+    const auto* Text = reinterpret_cast<const unsigned char* (*)(unsigned)>(GetString)(Name);
+    return reinterpret_cast<const char*>(Text);
+}
+
+bool KeepsRenderer() {
+    return true;
+}
+
 void RunLoop(TLoopStep Step) {
     GStep = std::move(Step);
     SDL_AddEventWatch(EventQueued, nullptr);

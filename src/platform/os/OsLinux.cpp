@@ -242,6 +242,15 @@ void CallGLFlush(void* Flush) {
     reinterpret_cast<void (*)()>(Flush)();
 }
 
+const char* CallGLGetString(void* GetString, unsigned Name) {
+    const auto* Text = reinterpret_cast<const unsigned char* (*)(unsigned)>(GetString)(Name);
+    return reinterpret_cast<const char*>(Text);
+}
+
+bool KeepsRenderer() {
+    return false;
+}
+
 void RunLoop(TLoopStep Step) {
     while (Step(true).Running) {
     }

@@ -84,6 +84,16 @@ void CallGLFlush(void* Flush) {
     reinterpret_cast<void(__stdcall*)()>(Flush)();
 }
 
+const char* CallGLGetString(void* GetString, unsigned Name) {
+    const auto* Text =
+        reinterpret_cast<const unsigned char*(__stdcall*)(unsigned)>(GetString)(Name);
+    return reinterpret_cast<const char*>(Text);
+}
+
+bool KeepsRenderer() {
+    return false;
+}
+
 void RunLoop(TLoopStep Step) {
     while (Step(true).Running) {
     }
