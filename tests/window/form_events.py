@@ -64,9 +64,27 @@ def events_arrive_in_order_with_their_values(session):
     step("the arrows and Escape, which type nothing",
          lambda: x("key", "Left", "Down", "Escape"),
          ["down 37 - 0", "up 37 -", "down 40 - 0", "up 40 -", "down 27 - 0", "up 27 -"])
-    # A character of no key of the layout: xdotool maps a spare key to it.
-    step("a typed e with an acute accent",
-         lambda: x("type", "\u00e9"), ["text c3a9"], lambda line: line.startswith("text"))
+    # A character of no key of the layout: xdotool maps a spare key to it
+    # for the moment of the press. On a loaded machine it can map the key
+    # back before the program has read the press, which then types nothing:
+    # then the character is typed again, up to three times in all.
+    what = "a typed e with an acute accent"
+    def typed():
+        return [line for line in program.lines()[seen:] if line.startswith("text")]
+    for attempt in range(3):
+        x("type", "\u00e9")
+        try:
+            wl.wait_for(typed, 4, what)
+            print("%s: typed at the %s try" % (what, ("first", "second", "third")[attempt]),
+                  flush=True)
+            break
+        except wl.TestFailure:
+            if attempt == 2:
+                raise
+    time.sleep(0.3)
+    lines = typed()
+    seen = len(program.lines())
+    wl.check(lines == ["text c3a9"], "%s: heard %s, expected %s" % (what, lines, ["text c3a9"]))
 
     # A key held down: the system's repeats, then one release.
     x("keydown", "c")
