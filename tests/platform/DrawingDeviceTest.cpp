@@ -462,3 +462,29 @@ TEST(TSamePixelsTest, AFrameThatChangesLittleShowsOnlyItsChange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TSamePixelsTest, AFrameThatRepeatsTheLastIsNotPutAgainOnEitherDevice) {
+    // What another window left on this one stays until the frame changes
+    // (or the window is uncovered): the same frame drawn again, text and
+    // alpha pictures in it, is not presented again.
+    for (const char* Device : {"renderer", "surface"}) {
+        TScene S(Device, {TRect{0, 0, 160, 100}});
+        DrawEverything(S, 0, 0x202020, false);
+        S.Draws[0]->Flip();
+        SDL_Surface* Screen = SDL_GetWindowSurface(static_cast<SDL_Window*>(S.Form->GetHandle()));
+        ASSERT_NE(Screen, nullptr);
+        ASSERT_EQ(SDL_FillRect(Screen, nullptr, SDL_MapRGB(Screen->format, 1, 2, 3)), 0);
+        DrawEverything(S, 0, 0x202020, false);
+        S.Draws[0]->Flip();
+        EXPECT_TRUE(AllPixels(WindowPixels(*S.Form), 0xFF010203u)) << Device;
+        // One pixel more: the frame shows.
+        DrawEverything(S, 0, 0x202020, false);
+        S.Draws[0]->GetSurface()->FillRect(TRect{0, 0, 1, 1}, 0x0000FF);
+        S.Draws[0]->Flip();
+        EXPECT_EQ(WindowPixels(*S.Form).At(0, 0), 0xFFFF0000u) << Device;
+    }
+}
+
+} // namespace
