@@ -91,6 +91,13 @@ TEST(TDrawChoiceTest, TheSurfaceDrawsWhereTheRendererWouldRasteriseInSoftware) {
     } Cases[] = {
         {"the browser", Facts(true, true, false, "", false), TDrawKind::Renderer},
         {"no display", Facts(false, true, false, "", false), TDrawKind::Surface},
+        {"SDL's software renderer asked for",
+         [&] {
+             TDrawFacts F = Facts(false, false, false, "", true);
+             F.SoftwareAsked = true;
+             return F;
+         }(),
+         TDrawKind::Surface},
         {"llvmpipe", Facts(false, false, true, "llvmpipe (LLVM 15.0.6, 256 bits)", false),
          TDrawKind::Surface},
         {"llvmpipe beside Direct3D", Facts(false, false, true, "llvmpipe", true),
