@@ -44,7 +44,7 @@ bool SoftwareRasteriser(const std::string& GLRenderer) {
 
 TDrawKind AutomaticKind(const TDrawFacts& Facts) {
     if (Facts.KeepsRenderer) return TDrawKind::Renderer;
-    if (Facts.NoDisplay) return TDrawKind::Surface;
+    if (Facts.NoDisplay || Facts.SoftwareAsked) return TDrawKind::Surface;
     if (Facts.GLMade)
         return SoftwareRasteriser(Facts.GLRenderer) ? TDrawKind::Surface : TDrawKind::Renderer;
     return Facts.OtherAccelerated ? TDrawKind::Renderer : TDrawKind::Surface;
@@ -58,6 +58,9 @@ TDrawFacts FactsOf(SDL_Window* Window) {
     Facts.NoDisplay =
         !Driver || std::strcmp(Driver, "dummy") == 0 || std::strcmp(Driver, "offscreen") == 0;
     if (Facts.NoDisplay) return Facts;
+    const char* Asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    Facts.SoftwareAsked = Asked && SDL_strcasecmp(Asked, "software") == 0;
+    if (Facts.SoftwareAsked) return Facts;
     // The renderer string of OpenGL's context on this window: what SDL's
     // OpenGL renderer would draw with.
     if (Window && (SDL_GetWindowFlags(Window) & SDL_WINDOW_OPENGL)) {

@@ -36,15 +36,18 @@ bool SoftwareRasteriser(const std::string& GLRenderer);
 struct TDrawFacts {
     bool KeepsRenderer = false; // the system draws only through the renderer (the browser)
     bool NoDisplay = false;     // SDL's dummy or offscreen video driver
-    bool GLTried = false;       // an OpenGL context was tried on the window
-    bool GLMade = false;        // and made
-    std::string GLRenderer;     // its renderer string
+    bool SoftwareAsked =
+        false;              // SDL's renderer is asked to be its software one (SDL_RENDER_DRIVER)
+    bool GLTried = false;   // an OpenGL context was tried on the window
+    bool GLMade = false;    // and made
+    std::string GLRenderer; // its renderer string
     bool OtherAccelerated =
         false; // SDL lists an accelerated driver beside OpenGL's (Direct3D, Metal)
 };
 // The surface device where there is no accelerated renderer (no display,
-// no OpenGL and no other accelerated driver) or OpenGL's is a software
-// rasteriser; the renderer otherwise, and always where the system keeps it.
+// SDL's software renderer asked for, no OpenGL and no other accelerated
+// driver) or OpenGL's is a software rasteriser; the renderer otherwise, and
+// always where the system keeps it.
 TDrawKind AutomaticKind(const TDrawFacts& Facts);
 // The facts for Window, asking SDL (an OpenGL context made and dropped on
 // a window made for OpenGL).

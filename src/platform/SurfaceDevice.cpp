@@ -180,6 +180,13 @@ TDeviceResult TSurfaceDevice::MakeSurface(const TDeviceRect& ControlRect, TColor
         return Failed;
     }
     SDL_SetSurfaceBlendMode(FSurface, SDL_BLENDMODE_NONE);
+    // Room for a frame of one draw per 16 x 16 pixels, so that recording a
+    // frame allocates nothing during a paint; larger frames grow the lists.
+    const std::size_t Draws =
+        std::min(static_cast<std::size_t>(W / 16 + 2) * static_cast<std::size_t>(H / 16 + 2) + 1,
+                 ReservedDraws);
+    FPending.reserve(Draws);
+    FDone.reserve(Draws);
     // Black, not yet filled in, and not yet shown.
     FBase = clBlack;
     FValid = FWritten = SDL_Rect{0, 0, 0, 0};

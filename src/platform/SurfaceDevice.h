@@ -181,6 +181,7 @@ private:
     std::vector<TSurfaceOp> FPending, FDone;
     bool FPendingTranslucent = false; // FPending holds a blended copy of translucent pixels
     static constexpr std::size_t MaxPending = 1 << 20;
+    static constexpr std::size_t ReservedDraws = 1 << 16;
     std::unique_ptr<TTextRenderer> FText; // the font and its glyphs, once text is asked for
     std::vector<TPlacedGlyph> FGlyphs;
 };

@@ -91,6 +91,13 @@ TEST(TDrawChoiceTest, TheSurfaceDrawsWhereTheRendererWouldRasteriseInSoftware) {
     } Cases[] = {
         {"the browser", Facts(true, true, false, "", false), TDrawKind::Renderer},
         {"no display", Facts(false, true, false, "", false), TDrawKind::Surface},
+        {"SDL's software renderer asked for",
+         [&] {
+             TDrawFacts F = Facts(false, false, false, "", true);
+             F.SoftwareAsked = true;
+             return F;
+         }(),
+         TDrawKind::Surface},
         {"llvmpipe", Facts(false, false, true, "llvmpipe (LLVM 15.0.6, 256 bits)", false),
          TDrawKind::Surface},
         {"llvmpipe beside Direct3D", Facts(false, false, true, "llvmpipe", true),
@@ -459,6 +466,32 @@ TEST(TSamePixelsTest, AFrameThatChangesLittleShowsOnlyItsChange) {
     Paste(Expected, SolidImage(10, 10, 0xFF00FF00u), 10, 10);
     Paste(Expected, SolidImage(20, 20, 0xFF010203u), 100, 60);
     EXPECT_EQ(DifferingPixels(WindowPixels(*S.Form), Expected), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TSamePixelsTest, AFrameThatRepeatsTheLastIsNotPutAgainOnEitherDevice) {
+    // What another window left on this one stays until the frame changes
+    // (or the window is uncovered): the same frame drawn again, text and
+    // alpha pictures in it, is not presented again.
+    for (const char* Device : {"renderer", "surface"}) {
+        TScene S(Device, {TRect{0, 0, 160, 100}});
+        DrawEverything(S, 0, 0x202020, false);
+        S.Draws[0]->Flip();
+        SDL_Surface* Screen = SDL_GetWindowSurface(static_cast<SDL_Window*>(S.Form->GetHandle()));
+        ASSERT_NE(Screen, nullptr);
+        ASSERT_EQ(SDL_FillRect(Screen, nullptr, SDL_MapRGB(Screen->format, 1, 2, 3)), 0);
+        DrawEverything(S, 0, 0x202020, false);
+        S.Draws[0]->Flip();
+        EXPECT_TRUE(AllPixels(WindowPixels(*S.Form), 0xFF010203u)) << Device;
+        // One pixel more: the frame shows.
+        DrawEverything(S, 0, 0x202020, false);
+        S.Draws[0]->GetSurface()->FillRect(TRect{0, 0, 1, 1}, 0x0000FF);
+        S.Draws[0]->Flip();
+        EXPECT_EQ(WindowPixels(*S.Form).At(0, 0), 0xFFFF0000u) << Device;
+    }
 }
 
 } // namespace
