@@ -102,13 +102,22 @@ struct TFormRig : TMainFormRig {
 
 TFormRig* Rig = nullptr;
 
+// The drawing device the main form's map draws with, and the renderer's
+// name where it is the renderer device.
+std::string DeviceName() {
+    const std::string Device = Rig->Form->MapGame1->GetDrawingDevice();
+    if (Device != "renderer") return Device + " device";
+    return "renderer device, " +
+           RendererName(SDL_GetRenderer(static_cast<SDL_Window*>(Rig->Form->GetHandle())));
+}
+
 void BM_TickIdle(benchmark::State& State) {
     Rig->Keys = {};
     const double Paints = Rig->PaintsPerTick(false);
     for (auto _ : State)
         Rig->Tick();
     State.counters["paints"] = Paints;
-    State.SetLabel(RendererName(SDL_GetRenderer(static_cast<SDL_Window*>(Rig->Form->GetHandle()))));
+    State.SetLabel(DeviceName());
 }
 
 void BM_TickDiagonal(benchmark::State& State) {
