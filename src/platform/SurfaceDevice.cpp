@@ -4,6 +4,7 @@
 #include "SurfaceDevice.h"
 
 #include "Faults.h"
+#include "SheetPixels.h"
 #include "Video.h"
 #include "WindowSurface.h"
 
@@ -491,76 +492,9 @@ TDeviceResult TSurfaceDevice::MakeSheet(const std::vector<TSheetPicture>& Pictur
         return Fail(TDeviceStep::Surface, false);
     }
 
-    // Shelf packing as the renderer device's: pictures left to right, a new
-    // row past 2048 pixels; the pictures first, then each of them turned.
-    constexpr int Limit = 2048;
-    int X = 0, Y = 0, RowHeight = 0, SheetW = 1, SheetH = 1;
-    const std::size_t Count = Pictures.size();
-    for (std::size_t I = 0; I < 2 * Count; ++I) {
-        const TSheetPicture& P = Pictures[I % Count];
-        const int W = I < Count ? P.Width : P.Height, H = I < Count ? P.Height : P.Width;
-        if (X > 0 && X + W > Limit) {
-            X = 0;
-            Y += RowHeight;
-            RowHeight = 0;
-        }
-        (I < Count ? Places : Turned).push_back(TDeviceRect{X, Y, W, H});
-        X += W;
-        RowHeight = std::max(RowHeight, H);
-        SheetW = std::max(SheetW, X);
-        SheetH = std::max(SheetH, Y + RowHeight);
-    }
-    if (SheetH > MaxSide) {
-        SDL_SetError("Surface dimensions are limited to %dx%d", MaxSide, MaxSide);
-        return Fail(TDeviceStep::Surface, false);
-    }
-
-    SDL_Surface* Pixels = SDL_CreateRGBSurfaceWithFormat(0, SheetW, SheetH, 32, kPixelFormat);
+    // Rows of at most 2048 pixels, as on the renderer device's sheets.
+    SDL_Surface* Pixels = MakeSheetPixels(Pictures, 2048, MaxSide, Places, Turned);
     if (!Pixels) return Fail(TDeviceStep::Surface, false);
-    SDL_FillRect(Pixels, nullptr, 0);
-    std::vector<uint32_t> Swapped;
-    for (std::size_t I = 0; I < 2 * Count; ++I) {
-        const TSheetPicture& P = Pictures[I % Count];
-        if (!P.Pixels || P.Width <= 0 || P.Height <= 0) continue;
-        const uint32_t* From = P.Pixels;
-        int W = P.Width, H = P.Height;
-        if (I >= Count) {
-            // Turned: pixel (X, Y) of the picture at (Y, X).
-            Swapped.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
-            for (int R = 0; R < H; ++R)
-                for (int C = 0; C < W; ++C)
-                    Swapped[static_cast<std::size_t>(C) * static_cast<std::size_t>(H) +
-                            static_cast<std::size_t>(R)] =
-                        P.Pixels[static_cast<std::size_t>(R) * static_cast<std::size_t>(W) +
-                                 static_cast<std::size_t>(C)];
-            From = Swapped.data();
-            std::swap(W, H);
-        }
-        // As on the renderer device's sheets: without alpha, read as XRGB
-        // (every pixel opaque) and the key colour left out, fully
-        // transparent on the cleared sheet; with alpha, copied as it is.
-        SDL_Surface* View = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(From), W, H, 32, W * 4,
-            P.Alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-        SDL_Surface* Picture = View ? SDL_ConvertSurfaceFormat(View, kPixelFormat, 0) : nullptr;
-        if (View) SDL_FreeSurface(View);
-        if (!Picture) {
-            SDL_FreeSurface(Pixels);
-            return Fail(TDeviceStep::Surface, false);
-        }
-        SDL_SetSurfaceBlendMode(Picture, SDL_BLENDMODE_NONE);
-        if (P.Keyed && !P.Alpha)
-            SDL_SetColorKey(Picture, SDL_TRUE,
-                            SDL_MapRGB(Picture->format, P.Key & 0xFF, (P.Key >> 8) & 0xFF,
-                                       (P.Key >> 16) & 0xFF));
-        SDL_Rect Place = ToSdl(I < Count ? Places[I] : Turned[I - Count]);
-        const int Blitted = SDL_BlitSurface(Picture, nullptr, Pixels, &Place);
-        SDL_FreeSurface(Picture);
-        if (Blitted != 0) {
-            SDL_FreeSurface(Pixels);
-            return Fail(TDeviceStep::Surface, false);
-        }
-    }
     const bool Translucent = std::any_of(Pictures.begin(), Pictures.end(),
                                          [](const TSheetPicture& P) { return P.Alpha; });
     // Keyed pictures and pictures without pixels leave holes in the sheet.
