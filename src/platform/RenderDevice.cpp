@@ -238,21 +238,10 @@ void TRenderDevice::DrawText(int X, int Y, const std::string& Text, TColor Color
     if (!FText) FText = std::make_unique<TTextRenderer>();
     int W = 0, H = 0;
     FText->Layout(Text, this, &FGlyphs, W, H);
-    // Each glyph clipped to the surface, in 64 bits: X and Y are anywhere.
     for (const TPlacedGlyph& G : FGlyphs) {
-        int64_t DX = int64_t{X} + G.X, DY = int64_t{Y} + G.Y;
-        int64_t SX = G.Src.x, SY = G.Src.y, W2 = G.Src.w, H2 = G.Src.h;
-        if (DX < 0) SX -= DX, W2 += DX, DX = 0;
-        if (DY < 0) SY -= DY, H2 += DY, DY = 0;
-        W2 = std::min<int64_t>(W2, FSurfaceW - DX);
-        H2 = std::min<int64_t>(H2, FSurfaceH - DY);
-        if (W2 <= 0 || H2 <= 0) continue;
         TDrawOp Op;
+        if (!ClipGlyph(G, X, Y, FSurfaceW, FSurfaceH, Op.Src, Op.Dst)) continue;
         Op.Source = static_cast<const TSheet*>(G.Sheet);
-        Op.Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W2),
-                          static_cast<int>(H2)};
-        Op.Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W2),
-                          static_cast<int>(H2)};
         Op.Color = Color & 0xFFFFFF;
         Op.Blend = true;
         Record(Op);

@@ -413,21 +413,10 @@ void TSurfaceDevice::DrawText(int X, int Y, const std::string& Text, TColor Colo
     if (!FText) FText = std::make_unique<TTextRenderer>();
     int W = 0, H = 0;
     FText->Layout(Text, this, &FGlyphs, W, H);
-    // Each glyph clipped to the surface, in 64 bits: X and Y are anywhere.
     for (const TPlacedGlyph& G : FGlyphs) {
-        int64_t DX = int64_t{X} + G.X, DY = int64_t{Y} + G.Y;
-        int64_t SX = G.Src.x, SY = G.Src.y, W2 = G.Src.w, H2 = G.Src.h;
-        if (DX < 0) SX -= DX, W2 += DX, DX = 0;
-        if (DY < 0) SY -= DY, H2 += DY, DY = 0;
-        W2 = std::min<int64_t>(W2, FSurface->w - DX);
-        H2 = std::min<int64_t>(H2, FSurface->h - DY);
-        if (W2 <= 0 || H2 <= 0) continue;
         TSurfaceOp Op;
+        if (!ClipGlyph(G, X, Y, FSurface->w, FSurface->h, Op.Src, Op.Dst)) continue;
         Op.Sheet = static_cast<const TSurfaceSheet*>(G.Sheet);
-        Op.Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W2),
-                          static_cast<int>(H2)};
-        Op.Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W2),
-                          static_cast<int>(H2)};
         Op.Color = Color & 0xFFFFFF;
         Op.Blend = true;
         Record(Op);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace mapgame {
@@ -115,6 +116,22 @@ bool TTextRenderer::SetFont(const std::string& FileName, int Size, std::string& 
     FFont = Font;
     FFontBytes = std::move(Bytes); // the vector's buffer moves, and the font keeps reading it
     FHeight = TTF_FontHeight(Font);
+    return true;
+}
+
+bool ClipGlyph(const TPlacedGlyph& G, int X, int Y, int SurfaceW, int SurfaceH, SDL_Rect& Src,
+               SDL_Rect& Dst) {
+    int64_t DX = int64_t{X} + G.X, DY = int64_t{Y} + G.Y;
+    int64_t SX = G.Src.x, SY = G.Src.y, W = G.Src.w, H = G.Src.h;
+    if (DX < 0) SX -= DX, W += DX, DX = 0;
+    if (DY < 0) SY -= DY, H += DY, DY = 0;
+    W = std::min<int64_t>(W, SurfaceW - DX);
+    H = std::min<int64_t>(H, SurfaceH - DY);
+    if (W <= 0 || H <= 0) return false;
+    Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W),
+                   static_cast<int>(H)};
+    Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
+                   static_cast<int>(H)};
     return true;
 }
 

@@ -42,6 +42,13 @@ struct TPlacedGlyph {
     int X = 0, Y = 0;
 };
 
+// Where glyph G of a text laid out from (X, Y) lands on a surface of
+// SurfaceW x SurfaceH pixels: Src (on its sheet) and Dst clipped to the
+// surface, worked out in 64 bits (X and Y may be anywhere). False when none
+// of it lands there.
+bool ClipGlyph(const TPlacedGlyph& G, int X, int Y, int SurfaceW, int SurfaceH, SDL_Rect& Src,
+               SDL_Rect& Dst);
+
 class TTextRenderer {
 public:
     TTextRenderer();

@@ -4,6 +4,7 @@
 #include "WindowRenderer.h"
 
 #include "Faults.h"
+#include "PerWindow.h"
 #include "os/Os.h"
 
 #include <algorithm>
@@ -20,32 +21,20 @@ void SetDrawColor(SDL_Renderer* R, TColor Color) {
     SDL_SetRenderDrawColor(R, Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF, 0xFF);
 }
 
-// The renderers alive, by window: each is held by the devices on its
-// window, and goes with the last of them.
-std::vector<std::pair<SDL_Window*, std::weak_ptr<TWindowRenderer>>>& Renderers() {
-    static std::vector<std::pair<SDL_Window*, std::weak_ptr<TWindowRenderer>>> List;
-    return List;
+// The renderers alive, by window.
+TPerWindow<TWindowRenderer>& Renderers() {
+    static TPerWindow<TWindowRenderer> Parts;
+    return Parts;
 }
 
 } // namespace
 
 std::shared_ptr<TWindowRenderer> TWindowRenderer::ForWindow(SDL_Window* Window) {
-    auto& List = Renderers();
-    List.erase(std::remove_if(List.begin(), List.end(),
-                              [](const auto& Entry) { return Entry.second.expired(); }),
-               List.end());
-    for (const auto& Entry : List)
-        if (Entry.first == Window)
-            if (auto Held = Entry.second.lock()) return Held;
-    auto Made = std::make_shared<TWindowRenderer>(Window);
-    List.emplace_back(Window, Made);
-    return Made;
+    return Renderers().ForWindow(Window);
 }
 
 bool TWindowRenderer::Held(SDL_Window* Window) {
-    for (const auto& Entry : Renderers())
-        if (Entry.first == Window && !Entry.second.expired()) return true;
-    return false;
+    return Renderers().Held(Window);
 }
 
 TWindowRenderer::~TWindowRenderer() {

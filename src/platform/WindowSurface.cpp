@@ -5,6 +5,7 @@
 #include "WindowSurface.h"
 
 #include "Faults.h"
+#include "PerWindow.h"
 #include "os/Os.h"
 
 #include <algorithm>
@@ -15,10 +16,9 @@ namespace mapgame {
 
 namespace {
 
-// The parts alive, by window: each is held by the devices on its window,
-// and goes with the last of them.
-std::vector<std::pair<SDL_Window*, std::weak_ptr<TWindowSurface>>>& Parts() {
-    static std::vector<std::pair<SDL_Window*, std::weak_ptr<TWindowSurface>>> List;
+// The parts alive, by window.
+TPerWindow<TWindowSurface>& Parts() {
+    static TPerWindow<TWindowSurface> List;
     return List;
 }
 
@@ -29,22 +29,11 @@ constexpr std::size_t kMaxAreas = 8;
 } // namespace
 
 std::shared_ptr<TWindowSurface> TWindowSurface::ForWindow(SDL_Window* Window) {
-    auto& List = Parts();
-    List.erase(std::remove_if(List.begin(), List.end(),
-                              [](const auto& Entry) { return Entry.second.expired(); }),
-               List.end());
-    for (const auto& Entry : List)
-        if (Entry.first == Window)
-            if (auto Held = Entry.second.lock()) return Held;
-    auto Made = std::make_shared<TWindowSurface>(Window);
-    List.emplace_back(Window, Made);
-    return Made;
+    return Parts().ForWindow(Window);
 }
 
 bool TWindowSurface::Held(SDL_Window* Window) {
-    for (const auto& Entry : Parts())
-        if (Entry.first == Window && !Entry.second.expired()) return true;
-    return false;
+    return Parts().Held(Window);
 }
 
 TWindowSurface::~TWindowSurface() {
