@@ -4,6 +4,7 @@
 #include "SurfaceDevice.h"
 
 #include "Faults.h"
+#include "PixelBlend.h"
 #include "SheetPixels.h"
 #include "Video.h"
 #include "WindowSurface.h"
@@ -32,6 +33,65 @@ Uint32 Opaque(const SDL_Surface* S, TColor Color) {
 uint32_t* Row(SDL_Surface* S, int Y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(S->pixels) +
                                        static_cast<std::ptrdiff_t>(Y) * S->pitch);
+}
+
+// True when S's pixels are 0xAARRGGBB words this device may read and write
+// as they are: the drawing format, no lock, no colour key.
+bool Plain(SDL_Surface* S) {
+    return S->format->format == kPixelFormat && !SDL_MUSTLOCK(S) && !SDL_HasColorKey(S);
+}
+
+// Fills R, clipped to S's clip rectangle, with Pixel (a pixel of S's
+// format). Plain stores: the pixels stay in the cache for what is drawn
+// over them next.
+void FillPixels(SDL_Surface* S, const SDL_Rect& R, Uint32 Pixel) {
+    SDL_Rect Part{};
+    if (!Plain(S)) {
+        SDL_Rect Copy = R;
+        SDL_FillRect(S, &Copy, Pixel);
+        return;
+    }
+    if (!SDL_IntersectRect(&R, &S->clip_rect, &Part)) return;
+    for (int Y = 0; Y < Part.h; ++Y)
+        std::fill_n(Row(S, Part.y + Y) + Part.x, Part.w, Pixel);
+}
+
+// Clips a copy of Src's size from From at Src to To at Dst, as SDL_BlitSurface
+// does: Src to From's bounds, then the place to To's clip rectangle, each
+// cut moving the other. Returns false when nothing is left.
+bool ClipCopy(const SDL_Surface* From, const SDL_Surface* To, SDL_Rect& Src, SDL_Rect& Dst) {
+    int64_t SX = Src.x, SY = Src.y, W = Src.w, H = Src.h, DX = Dst.x, DY = Dst.y;
+    if (SX < 0) {
+        W += SX;
+        DX -= SX;
+        SX = 0;
+    }
+    if (SY < 0) {
+        H += SY;
+        DY -= SY;
+        SY = 0;
+    }
+    W = std::min<int64_t>(W, From->w - SX);
+    H = std::min<int64_t>(H, From->h - SY);
+    const SDL_Rect& C = To->clip_rect;
+    if (DX < C.x) {
+        W -= C.x - DX;
+        SX += C.x - DX;
+        DX = C.x;
+    }
+    if (DY < C.y) {
+        H -= C.y - DY;
+        SY += C.y - DY;
+        DY = C.y;
+    }
+    W = std::min<int64_t>(W, int64_t{C.x} + C.w - DX);
+    H = std::min<int64_t>(H, int64_t{C.y} + C.h - DY);
+    if (W <= 0 || H <= 0) return false;
+    Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W),
+                   static_cast<int>(H)};
+    Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
+                   static_cast<int>(H)};
+    return true;
 }
 
 } // namespace
@@ -228,8 +288,7 @@ void TSurfaceDevice::Ensure(const SDL_Rect& Wanted) {
     const Uint32 Base = Opaque(FSurface, FBase);
     const auto Put = [&](int X, int Y, int W, int H) {
         if (W <= 0 || H <= 0) return;
-        SDL_Rect Part{X, Y, W, H};
-        SDL_FillRect(FSurface, &Part, Base);
+        FillPixels(FSurface, SDL_Rect{X, Y, W, H}, Base);
     };
     const SDL_Rect V = FValid;
     if (V.w <= 0 || V.h <= 0) {
@@ -256,7 +315,7 @@ void TSurfaceDevice::RunFill(TColor Color) {
         // that fill's colour already: only the rest is filled, so that a
         // frame costs what its draws cost, not the control's size.
         if (FWritten.w > 0 && FWritten.h > 0) {
-            SDL_FillRect(FSurface, &FWritten, Opaque(FSurface, Color));
+            FillPixels(FSurface, FWritten, Opaque(FSurface, Color));
             Touch(FWritten);
         }
     } else {
@@ -273,7 +332,7 @@ void TSurfaceDevice::RunOp(const TSurfaceOp& Op) {
         if (Op.Dst.x == 0 && Op.Dst.y == 0 && Op.Dst.w == FSurface->w && Op.Dst.h == FSurface->h)
             return RunFill(Op.Color);
         Ensure(Op.Dst);
-        SDL_FillRect(FSurface, &Op.Dst, Opaque(FSurface, Op.Color));
+        FillPixels(FSurface, Op.Dst, Opaque(FSurface, Op.Color));
         Touch(Op.Dst);
         return;
     }
@@ -350,6 +409,26 @@ void TSurfaceDevice::FillRect(const TDeviceRect& Dst, TColor Color) {
 void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Rect& Src,
                           const SDL_Rect& Dst) {
     if (!From) return;
+    // Untinted copies between surfaces of the drawing format are done here:
+    // plain copies row by row, blends four pixels at a time, to the same
+    // pixels as SDL's. SDL's copies and fills write past the cache, so the
+    // blends over them and the present would read the frame back from
+    // memory.
+    if ((Tint & 0xFFFFFF) == kWhite && Plain(From) && Plain(FSurface)) {
+        SDL_Rect S = Src, D = Dst;
+        if (!ClipCopy(From, FSurface, S, D)) return;
+        Ensure(Dst);
+        const uint32_t* Pixels = Row(From, S.y) + S.x;
+        uint32_t* To = Row(FSurface, D.y) + D.x;
+        if (Blend)
+            BlendOver(Pixels, From->pitch, To, FSurface->pitch, S.w, S.h);
+        else
+            for (int Y = 0; Y < S.h; ++Y)
+                std::memcpy(Row(FSurface, D.y + Y) + D.x, Row(From, S.y + Y) + S.x,
+                            static_cast<std::size_t>(S.w) * 4);
+        Touch(Dst);
+        return;
+    }
     SDL_BlendMode Mode = Blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE, Current;
     if (SDL_GetSurfaceBlendMode(From, &Current) == 0 && Current != Mode)
         SDL_SetSurfaceBlendMode(From, Mode);
