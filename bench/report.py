@@ -123,12 +123,17 @@ def tick_rows(table, runs):
 
 
 def pictures_rows(table, runs, device):
+    """The goal holds for the device drawing headless by itself (the surface
+    device); the renderer device on SDL's software renderer, which is never
+    chosen by itself, is shown without one."""
     today = [t for t, _ in runs["Frame/today"]]
     extras = [t for t, _ in runs["Frame/sprites8_status40"]]
     r, spread = ratio(extras, today, min)
+    goal = device != "renderer"
     table.add("frame 17 x 11 + 8 flipped alpha pictures + 40-char status line / today's frame"
               " (%s device)" % device,
-              fmt_time(min(extras)), fmt_time(min(today)), r, spread, "≤ 1.30", r <= 1.30)
+              fmt_time(min(extras)), fmt_time(min(today)), r, spread,
+              "≤ 1.30" if goal else "(none)", (r <= 1.30) if goal else None)
     for name, what in (("FramePart/sprites8", "the 8 pictures alone"),
                        ("FramePart/status40", "the status line alone")):
         part = [t for t, _ in runs[name]]
