@@ -25,6 +25,7 @@ void TDXTimer::SetEnabled(bool Value) {
 }
 
 void TDXTimer::SetClock(TClock Clock) {
+    if (!Clock) throw Exception("Timer clock is missing");
     FClock = std::move(Clock);
     FOldTime = FClock();
 }

@@ -144,6 +144,18 @@ TEST_F(TFrameTimerTest, WithoutActiveOnlyTicksWhileInactive) {
     EXPECT_EQ(IdleTick(), 10);
 }
 
+TEST_F(TFrameTimerTest, AnEmptyClockIsRefusedAndTheOldOneKept) {
+    auto Timer = MakeTimer(10, 0);
+    try {
+        Timer->SetClock(nullptr);
+        FAIL() << "an empty clock was taken";
+    } catch (const Exception& E) {
+        EXPECT_STREQ(E.what(), "Timer clock is missing");
+    }
+    Now = 20;
+    EXPECT_EQ(IdleTick(), 2); // still on the test's clock, timed from 0
+}
+
 TEST_F(TFrameTimerTest, DisabledTimerNeverTicks) {
     auto Timer = MakeTimer(10, 0);
     Timer->SetEnabled(false);

@@ -56,8 +56,9 @@ public:
 
     // The millisecond clock the timer reads; SDL's by default.
     using TClock = std::function<uint32_t()>;
-    // Replaces the clock, which must not be empty, and times the next tick from
-    // its reading now.
+    // Replaces the clock and times the next tick from its reading now. An
+    // empty clock raises Exception ("Timer clock is missing") and the timer
+    // keeps the clock it had.
     void SetClock(TClock Clock);
 
     void Loaded() override;
