@@ -86,7 +86,7 @@ void BlendRowFrom(const uint32_t* Src, uint32_t* Dst, int X, int W) {
 #endif
 
 #if defined(MAPGAME_BLEND_AVX2)
-// Blend4 on eight pixels (unpacking and packing keep to each half).
+// BlendWide on four pixels (unpacking and packing keep to each 128-bit half).
 __attribute__((target("avx2"))) __m256i BlendWide8(__m256i S, __m256i D) {
     const __m256i Alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(S, _MM_SHUFFLE(3, 3, 3, 3)),
                                                  _MM_SHUFFLE(3, 3, 3, 3));
