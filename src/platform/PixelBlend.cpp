@@ -1,6 +1,6 @@
 // Blending 0xAARRGGBB pixels: four at a time with SSE2, eight with AVX2 where
 // the processor has it (asked once, when first needed), one at a time
-// elsewhere. MAPGAME_BLEND_NO_AVX2 and MAPGAME_BLEND_NO_SIMD build without
+// elsewhere; tinted blends four at a time with SSE2. MAPGAME_BLEND_NO_AVX2 and MAPGAME_BLEND_NO_SIMD build without
 // the wider forms (the tests check each form against SDL's blend).
 #include "PixelBlend.h"
 
@@ -10,7 +10,7 @@
 #define MAPGAME_BLEND_SSE2 1
 #include <emmintrin.h>
 #endif
-#if defined(MAPGAME_BLEND_SSE2) && !defined(MAPGAME_BLEND_NO_AVX2) && defined(__GNUC__) && \
+#if defined(MAPGAME_BLEND_SSE2) && !defined(MAPGAME_BLEND_NO_AVX2) && defined(__GNUC__) &&         \
     (defined(__x86_64__) || defined(__i386__))
 #define MAPGAME_BLEND_AVX2 1
 #include <immintrin.h>
@@ -29,6 +29,20 @@ namespace {
     for (int Shift = 0; Shift < 24; Shift += 8) {
         const uint32_t SC = (S >> Shift) & 0xFF, DC = (D >> Shift) & 0xFF;
         Out |= (((SC * A) >> 8) + ((DC * Rest) >> 8)) << Shift;
+    }
+    return Out;
+}
+
+// SDL's rule for a tinted blend: the colour scaled by the tint, then by
+// alpha, over the destination scaled by what alpha leaves; each product
+// divided by 255, rounding down. Tint is 0x00BBGGRR.
+[[maybe_unused]] uint32_t TintPixel(uint32_t S, uint32_t D, uint32_t Tint) {
+    const uint32_t A = S >> 24, Rest = 255 - A;
+    uint32_t Out = (A + Rest * (D >> 24) / 255) << 24;
+    for (int Shift = 0; Shift < 24; Shift += 8) {
+        const uint32_t SC = (S >> Shift) & 0xFF, DC = (D >> Shift) & 0xFF;
+        const uint32_t Scale = (Tint >> (16 - Shift)) & 0xFF; // B, G, R in turn
+        Out |= (SC * Scale / 255 * A / 255 + Rest * DC / 255) << Shift;
     }
     return Out;
 }
@@ -78,10 +92,62 @@ void BlendRowFrom(const uint32_t* Src, uint32_t* Dst, int X, int W) {
     Blend4(S, D);
     std::memcpy(Dst + X, D, Bytes);
 }
+
+// X / 255, rounded down, for X up to 255 * 255.
+__m128i Div255(__m128i X) {
+    return _mm_mulhi_epu16(_mm_add_epi16(X, _mm_set1_epi16(1)), _mm_set1_epi16(257));
+}
+
+// TintPixel on two widened pixels; Scale holds the tint's B, G, R and 255.
+__m128i TintWide(__m128i S, __m128i D, __m128i Scale) {
+    const __m128i Alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S, _MM_SHUFFLE(3, 3, 3, 3)),
+                                              _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i Rest = _mm_xor_si128(Alpha, _mm_set1_epi16(0xFF));
+    const __m128i Weight = _mm_or_si128(Alpha, _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0));
+    const __m128i Coloured = Div255(_mm_mullo_epi16(S, Scale));
+    return _mm_add_epi16(Div255(_mm_mullo_epi16(Coloured, Weight)),
+                         Div255(_mm_mullo_epi16(D, Rest)));
+}
+
+// Four pixels. The rule needs no case for clear or opaque pixels: it gives
+// the destination and the tinted source for them.
+void Tint4(const uint32_t* Src, uint32_t* Dst, __m128i Scale) {
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Src));
+    const __m128i A = _mm_and_si128(S, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(A, Zero)) == 0xFFFF) return;
+    __m128i* To = reinterpret_cast<__m128i*>(Dst);
+    const __m128i D = _mm_loadu_si128(To);
+    _mm_storeu_si128(
+        To,
+        _mm_packus_epi16(TintWide(_mm_unpacklo_epi8(S, Zero), _mm_unpacklo_epi8(D, Zero), Scale),
+                         TintWide(_mm_unpackhi_epi8(S, Zero), _mm_unpackhi_epi8(D, Zero), Scale)));
+}
+
+void TintRow(const uint32_t* Src, uint32_t* Dst, int W, uint32_t Tint) {
+    const auto R = static_cast<short>(Tint & 0xFF), G = static_cast<short>((Tint >> 8) & 0xFF),
+               B = static_cast<short>((Tint >> 16) & 0xFF);
+    const __m128i Scale = _mm_set_epi16(0xFF, R, G, B, 0xFF, R, G, B);
+    int X = 0;
+    for (; X + 4 <= W; X += 4)
+        Tint4(Src + X, Dst + X, Scale);
+    if (X == W) return;
+    const std::size_t Bytes = static_cast<std::size_t>(W - X) * 4;
+    uint32_t S[4] = {0, 0, 0, 0}, D[4] = {0, 0, 0, 0};
+    std::memcpy(S, Src + X, Bytes);
+    std::memcpy(D, Dst + X, Bytes);
+    Tint4(S, D, Scale);
+    std::memcpy(Dst + X, D, Bytes);
+}
 #else
 void BlendRowFrom(const uint32_t* Src, uint32_t* Dst, int X, int W) {
     for (; X < W; ++X)
         Dst[X] = BlendPixel(Src[X], Dst[X]);
+}
+
+void TintRow(const uint32_t* Src, uint32_t* Dst, int W, uint32_t Tint) {
+    for (int X = 0; X < W; ++X)
+        Dst[X] = TintPixel(Src[X], Dst[X], Tint);
 }
 #endif
 
@@ -148,16 +214,31 @@ void BlendRow(const uint32_t* Src, uint32_t* Dst, int W) {
     BlendRowFrom(Src, Dst, 0, W);
 }
 
+// Calls Row(Source row, Target row) for each of H rows.
+template <typename TRow>
+void EachRow(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst, std::ptrdiff_t DstPitch,
+             int H, TRow Row) {
+    const auto* From = reinterpret_cast<const uint8_t*>(Src);
+    auto* To = reinterpret_cast<uint8_t*>(Dst);
+    for (std::ptrdiff_t Y = 0; Y < H; ++Y)
+        Row(reinterpret_cast<const uint32_t*>(From + Y * SrcPitch),
+            reinterpret_cast<uint32_t*>(To + Y * DstPitch));
+}
+
 } // namespace
+
+void BlendTinted(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst,
+                 std::ptrdiff_t DstPitch, int W, int H, uint32_t Tint) {
+    if (W <= 0) return;
+    EachRow(Src, SrcPitch, Dst, DstPitch, H,
+            [&](const uint32_t* From, uint32_t* To) { TintRow(From, To, W, Tint); });
+}
 
 void BlendOver(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst, std::ptrdiff_t DstPitch,
                int W, int H) {
     if (W <= 0) return;
-    const auto* From = reinterpret_cast<const uint8_t*>(Src);
-    auto* To = reinterpret_cast<uint8_t*>(Dst);
-    for (std::ptrdiff_t Y = 0; Y < H; ++Y)
-        BlendRow(reinterpret_cast<const uint32_t*>(From + Y * SrcPitch),
-                 reinterpret_cast<uint32_t*>(To + Y * DstPitch), W);
+    EachRow(Src, SrcPitch, Dst, DstPitch, H,
+            [&](const uint32_t* From, uint32_t* To) { BlendRow(From, To, W); });
 }
 
 } // namespace mapgame

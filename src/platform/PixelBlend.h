@@ -19,4 +19,11 @@ namespace mapgame {
 void BlendOver(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst, std::ptrdiff_t DstPitch,
                int W, int H);
 
+// As BlendOver, the source tinted by Tint (0x00BBGGRR, not white): SDL's
+// rule for a tinted blend, each product divided by 255 and rounded down —
+// colour C = S * T / 255 * A / 255 + D * (255 - A) / 255, alpha
+// A + DA * (255 - A) / 255 — to the same pixels as SDL's.
+void BlendTinted(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst,
+                 std::ptrdiff_t DstPitch, int W, int H, uint32_t Tint);
+
 } // namespace mapgame

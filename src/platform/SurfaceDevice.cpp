@@ -409,18 +409,22 @@ void TSurfaceDevice::FillRect(const TDeviceRect& Dst, TColor Color) {
 void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Rect& Src,
                           const SDL_Rect& Dst) {
     if (!From) return;
-    // Untinted copies between surfaces of the drawing format are done here:
-    // plain copies row by row, blends four pixels at a time, to the same
-    // pixels as SDL's. SDL's copies and fills write past the cache, so the
+    // Copies between surfaces of the drawing format are done here, to the
+    // same pixels as SDL's: plain copies row by row, blends eight or four
+    // pixels at a time, tinted or not (a tinted copy without blending is
+    // left to SDL). SDL's copies and fills write past the cache, so the
     // blends over them and the present would read the frame back from
     // memory.
-    if ((Tint & 0xFFFFFF) == kWhite && Plain(From) && Plain(FSurface)) {
+    const bool Tinted = (Tint & 0xFFFFFF) != kWhite;
+    if ((Blend || !Tinted) && Plain(From) && Plain(FSurface)) {
         SDL_Rect S = Src, D = Dst;
         if (!ClipCopy(From, FSurface, S, D)) return;
         Ensure(Dst);
         const uint32_t* Pixels = Row(From, S.y) + S.x;
         uint32_t* To = Row(FSurface, D.y) + D.x;
-        if (Blend)
+        if (Blend && Tinted)
+            BlendTinted(Pixels, From->pitch, To, FSurface->pitch, S.w, S.h, Tint & 0xFFFFFF);
+        else if (Blend)
             BlendOver(Pixels, From->pitch, To, FSurface->pitch, S.w, S.h);
         else
             for (int Y = 0; Y < S.h; ++Y)

@@ -1,6 +1,6 @@
-// The pixel blend against SDL's own blend of the same pixels, for every
-// alpha, widths that leave each possible tail, and blocks inside larger
-// surfaces; built once per form of the blend (eight, four and one pixel at
+// The pixel blends, plain and tinted, against SDL's own blend of the same
+// pixels, for every alpha, widths that leave each possible tail, and blocks
+// inside larger surfaces; built once per form of the blend (eight, four and one pixel at
 // a time).
 #include "PixelBlend.h"
 
@@ -98,6 +98,35 @@ TEST(PixelBlendTest, EveryAlphaOverEveryChannelValue) {
     for (int A = 0; A < 256; ++A)
         for (int V = 0; V < 256; ++V)
             ASSERT_EQ(Ours.At(V, A), Theirs.At(V, A)) << "alpha " << A << ", value " << V;
+}
+
+TEST(PixelBlendTest, TintedMatchesSdlForEveryAlphaAndValue) {
+    // Tints as 0x00BBGGRR; rows A of the source have alpha A, columns V
+    // every channel value, over varied destinations; widths that leave each
+    // tail.
+    const uint32_t Tints[] = {0x00FFFF, 0x123456, 0xFF00FF, 0x808080, 0x000001, 0xFEFEFE, 0};
+    const int Widths[] = {256, 255, 254, 253, 7, 1};
+    for (uint32_t Tint : Tints)
+        for (int W : Widths) {
+            SCOPED_TRACE(testing::Message()
+                         << "tint " << std::hex << Tint << std::dec << ", " << W << " wide");
+            TSurface Src(256, 256), Ours(256, 256), Theirs(256, 256);
+            for (int A = 0; A < 256; ++A)
+                for (int V = 0; V < 256; ++V) {
+                    const auto U = static_cast<uint32_t>(V), R = static_cast<uint32_t>(A);
+                    Src.At(V, A) = (R << 24) | ((U * 7 + R) & 0xFF) << 16 | ((255 - U) << 8) | U;
+                    Ours.At(V, A) = Theirs.At(V, A) =
+                        ((U * 3 + R) & 0xFF) << 24 | ((255 - U) << 16) | ((U + R) & 0xFF) << 8 | 77;
+                }
+            SDL_SetSurfaceBlendMode(Src.S, SDL_BLENDMODE_BLEND);
+            SDL_SetSurfaceColorMod(Src.S, Tint & 0xFF, (Tint >> 8) & 0xFF, (Tint >> 16) & 0xFF);
+            SDL_Rect Part{0, 0, W, 256};
+            ASSERT_EQ(SDL_BlitSurface(Src.S, &Part, Theirs.S, nullptr), 0) << SDL_GetError();
+            BlendTinted(&Src.At(0, 0), Src.S->pitch, &Ours.At(0, 0), Ours.S->pitch, W, 256, Tint);
+            for (int A = 0; A < 256; ++A)
+                for (int V = 0; V < 256; ++V)
+                    ASSERT_EQ(Ours.At(V, A), Theirs.At(V, A)) << "alpha " << A << ", value " << V;
+        }
 }
 
 TEST(PixelBlendTest, RuleAsStated) {
