@@ -1,7 +1,8 @@
 // Blending 0xAARRGGBB pixels: four at a time with SSE2, eight with AVX2 where
 // the processor has it (asked once, when first needed), one at a time
-// elsewhere; tinted blends four at a time with SSE2. MAPGAME_BLEND_NO_AVX2 and MAPGAME_BLEND_NO_SIMD build without
-// the wider forms (the tests check each form against SDL's blend).
+// elsewhere; tinted blends four at a time with SSE2. MAPGAME_BLEND_NO_AVX2 and
+// MAPGAME_BLEND_NO_SIMD build without the wider forms (the tests check each form against SDL's
+// blend).
 #include "PixelBlend.h"
 
 #include <cstring>
@@ -48,15 +49,26 @@ namespace {
 }
 
 #if defined(MAPGAME_BLEND_SSE2)
-// Two pixels widened to 16 bits a channel (B, G, R, A, B, G, R, A).
-__m128i BlendWide(__m128i S, __m128i D) {
+// The weights of two source pixels widened to 16 bits a channel (B, G, R,
+// A, B, G, R, A): each pixel's alpha in its colour lanes and 255 in its
+// alpha lane (the source's own alpha is weighed by 255), and 255 minus its
+// alpha in all four, for the destination.
+struct TWeights {
+    __m128i Source, Rest;
+};
+
+TWeights WeightsOf(__m128i S) {
     const __m128i Alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S, _MM_SHUFFLE(3, 3, 3, 3)),
                                               _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i Rest = _mm_xor_si128(Alpha, _mm_set1_epi16(0xFF));
-    // The source's own alpha is weighed by 255.
-    const __m128i Weight = _mm_or_si128(Alpha, _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0));
-    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(S, Weight), 8),
-                         _mm_srli_epi16(_mm_mullo_epi16(D, Rest), 8));
+    return {_mm_or_si128(Alpha, _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0)),
+            _mm_xor_si128(Alpha, _mm_set1_epi16(0xFF))};
+}
+
+// BlendPixel on two widened pixels.
+__m128i BlendWide(__m128i S, __m128i D) {
+    const TWeights W = WeightsOf(S);
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(S, W.Source), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(D, W.Rest), 8));
 }
 
 // Four pixels.
@@ -79,18 +91,24 @@ void Blend4(const uint32_t* Src, uint32_t* Dst) {
     _mm_storeu_si128(To, Out);
 }
 
-// From X on, four pixels at a time; the last one to three through a
-// four-pixel buffer (its spare pixels fully transparent).
-void BlendRowFrom(const uint32_t* Src, uint32_t* Dst, int X, int W) {
+// Four(Src, Dst) on the W pixels of a row, four at a time; the last one to
+// three through a four-pixel buffer, its spare pixels fully transparent
+// (which every blend leaves as they are).
+template <typename TFour> void EachFour(const uint32_t* Src, uint32_t* Dst, int W, TFour Four) {
+    int X = 0;
     for (; X + 4 <= W; X += 4)
-        Blend4(Src + X, Dst + X);
+        Four(Src + X, Dst + X);
     if (X == W) return;
     const std::size_t Bytes = static_cast<std::size_t>(W - X) * 4;
     uint32_t S[4] = {0, 0, 0, 0}, D[4] = {0, 0, 0, 0};
     std::memcpy(S, Src + X, Bytes);
     std::memcpy(D, Dst + X, Bytes);
-    Blend4(S, D);
+    Four(S, D);
     std::memcpy(Dst + X, D, Bytes);
+}
+
+void BlendRow(const uint32_t* Src, uint32_t* Dst, int W) {
+    EachFour(Src, Dst, W, Blend4);
 }
 
 // X / 255, rounded down, for X up to 255 * 255.
@@ -100,13 +118,10 @@ __m128i Div255(__m128i X) {
 
 // TintPixel on two widened pixels; Scale holds the tint's B, G, R and 255.
 __m128i TintWide(__m128i S, __m128i D, __m128i Scale) {
-    const __m128i Alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S, _MM_SHUFFLE(3, 3, 3, 3)),
-                                              _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i Rest = _mm_xor_si128(Alpha, _mm_set1_epi16(0xFF));
-    const __m128i Weight = _mm_or_si128(Alpha, _mm_set_epi16(0xFF, 0, 0, 0, 0xFF, 0, 0, 0));
+    const TWeights W = WeightsOf(S);
     const __m128i Coloured = Div255(_mm_mullo_epi16(S, Scale));
-    return _mm_add_epi16(Div255(_mm_mullo_epi16(Coloured, Weight)),
-                         Div255(_mm_mullo_epi16(D, Rest)));
+    return _mm_add_epi16(Div255(_mm_mullo_epi16(Coloured, W.Source)),
+                         Div255(_mm_mullo_epi16(D, W.Rest)));
 }
 
 // Four pixels. The rule needs no case for clear or opaque pixels: it gives
@@ -128,20 +143,11 @@ void TintRow(const uint32_t* Src, uint32_t* Dst, int W, uint32_t Tint) {
     const auto R = static_cast<short>(Tint & 0xFF), G = static_cast<short>((Tint >> 8) & 0xFF),
                B = static_cast<short>((Tint >> 16) & 0xFF);
     const __m128i Scale = _mm_set_epi16(0xFF, R, G, B, 0xFF, R, G, B);
-    int X = 0;
-    for (; X + 4 <= W; X += 4)
-        Tint4(Src + X, Dst + X, Scale);
-    if (X == W) return;
-    const std::size_t Bytes = static_cast<std::size_t>(W - X) * 4;
-    uint32_t S[4] = {0, 0, 0, 0}, D[4] = {0, 0, 0, 0};
-    std::memcpy(S, Src + X, Bytes);
-    std::memcpy(D, Dst + X, Bytes);
-    Tint4(S, D, Scale);
-    std::memcpy(Dst + X, D, Bytes);
+    EachFour(Src, Dst, W, [&](const uint32_t* S, uint32_t* D) { Tint4(S, D, Scale); });
 }
 #else
-void BlendRowFrom(const uint32_t* Src, uint32_t* Dst, int X, int W) {
-    for (; X < W; ++X)
+void BlendRow(const uint32_t* Src, uint32_t* Dst, int W) {
+    for (int X = 0; X < W; ++X)
         Dst[X] = BlendPixel(Src[X], Dst[X]);
 }
 
@@ -207,13 +213,6 @@ bool HasAvx2() {
 }
 #endif
 
-void BlendRow(const uint32_t* Src, uint32_t* Dst, int W) {
-#if defined(MAPGAME_BLEND_AVX2)
-    if (HasAvx2()) return BlendRowAvx2(Src, Dst, W);
-#endif
-    BlendRowFrom(Src, Dst, 0, W);
-}
-
 // Calls Row(Source row, Target row) for each of H rows.
 template <typename TRow>
 void EachRow(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst, std::ptrdiff_t DstPitch,
@@ -237,6 +236,11 @@ void BlendTinted(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst,
 void BlendOver(const uint32_t* Src, std::ptrdiff_t SrcPitch, uint32_t* Dst, std::ptrdiff_t DstPitch,
                int W, int H) {
     if (W <= 0) return;
+#if defined(MAPGAME_BLEND_AVX2)
+    if (HasAvx2())
+        return EachRow(Src, SrcPitch, Dst, DstPitch, H,
+                       [&](const uint32_t* From, uint32_t* To) { BlendRowAvx2(From, To, W); });
+#endif
     EachRow(Src, SrcPitch, Dst, DstPitch, H,
             [&](const uint32_t* From, uint32_t* To) { BlendRow(From, To, W); });
 }

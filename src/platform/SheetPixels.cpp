@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace mapgame {
@@ -82,6 +83,54 @@ SDL_Surface* MakeSheetPixels(const std::vector<TSheetPicture>& Pictures, int Lim
         }
     }
     return Pixels;
+}
+
+bool ClipCopy(const TCopyPlace& P, int SourceW, int SourceH, const SDL_Rect& Area, SDL_Rect& Src,
+              SDL_Rect& Dst) {
+    int64_t SX = P.SX, SY = P.SY, W = P.W, H = P.H, DX = P.DX, DY = P.DY;
+    if (SX < 0) {
+        W += SX;
+        DX -= SX;
+        SX = 0;
+    }
+    if (SY < 0) {
+        H += SY;
+        DY -= SY;
+        SY = 0;
+    }
+    W = std::min<int64_t>(W, SourceW - SX);
+    H = std::min<int64_t>(H, SourceH - SY);
+    if (DX < Area.x) {
+        W -= Area.x - DX;
+        SX += Area.x - DX;
+        DX = Area.x;
+    }
+    if (DY < Area.y) {
+        H -= Area.y - DY;
+        SY += Area.y - DY;
+        DY = Area.y;
+    }
+    W = std::min<int64_t>(W, int64_t{Area.x} + Area.w - DX);
+    H = std::min<int64_t>(H, int64_t{Area.y} + Area.h - DY);
+    if (W <= 0 || H <= 0) return false;
+    Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W),
+                   static_cast<int>(H)};
+    Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
+                   static_cast<int>(H)};
+    return true;
+}
+
+void CopyRows(SDL_Surface* From, const SDL_Rect& Src, SDL_Surface* To, const SDL_Rect& At) {
+    if (SDL_MUSTLOCK(To) && SDL_LockSurface(To) != 0) return;
+    const auto* S = static_cast<const uint8_t*>(From->pixels) +
+                    static_cast<std::ptrdiff_t>(Src.y) * From->pitch +
+                    static_cast<std::ptrdiff_t>(Src.x) * 4;
+    auto* D = static_cast<uint8_t*>(To->pixels) + static_cast<std::ptrdiff_t>(At.y) * To->pitch +
+              static_cast<std::ptrdiff_t>(At.x) * 4;
+    const std::size_t Bytes = static_cast<std::size_t>(Src.w) * 4;
+    for (int Y = 0; Y < Src.h; ++Y, S += From->pitch, D += To->pitch)
+        std::memcpy(D, S, Bytes);
+    if (SDL_MUSTLOCK(To)) SDL_UnlockSurface(To);
 }
 
 } // namespace mapgame

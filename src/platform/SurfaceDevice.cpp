@@ -56,44 +56,6 @@ void FillPixels(SDL_Surface* S, const SDL_Rect& R, Uint32 Pixel) {
         std::fill_n(Row(S, Part.y + Y) + Part.x, Part.w, Pixel);
 }
 
-// Clips a copy of Src's size from From at Src to To at Dst, as SDL_BlitSurface
-// does: Src to From's bounds, then the place to To's clip rectangle, each
-// cut moving the other. Returns false when nothing is left.
-bool ClipCopy(const SDL_Surface* From, const SDL_Surface* To, SDL_Rect& Src, SDL_Rect& Dst) {
-    int64_t SX = Src.x, SY = Src.y, W = Src.w, H = Src.h, DX = Dst.x, DY = Dst.y;
-    if (SX < 0) {
-        W += SX;
-        DX -= SX;
-        SX = 0;
-    }
-    if (SY < 0) {
-        H += SY;
-        DY -= SY;
-        SY = 0;
-    }
-    W = std::min<int64_t>(W, From->w - SX);
-    H = std::min<int64_t>(H, From->h - SY);
-    const SDL_Rect& C = To->clip_rect;
-    if (DX < C.x) {
-        W -= C.x - DX;
-        SX += C.x - DX;
-        DX = C.x;
-    }
-    if (DY < C.y) {
-        H -= C.y - DY;
-        SY += C.y - DY;
-        DY = C.y;
-    }
-    W = std::min<int64_t>(W, int64_t{C.x} + C.w - DX);
-    H = std::min<int64_t>(H, int64_t{C.y} + C.h - DY);
-    if (W <= 0 || H <= 0) return false;
-    Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W),
-                   static_cast<int>(H)};
-    Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
-                   static_cast<int>(H)};
-    return true;
-}
-
 } // namespace
 
 // --- TSurfaceSheet ---------------------------------------------------------
@@ -417,8 +379,10 @@ void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_
     // memory.
     const bool Tinted = (Tint & 0xFFFFFF) != kWhite;
     if ((Blend || !Tinted) && Plain(From) && Plain(FSurface)) {
-        SDL_Rect S = Src, D = Dst;
-        if (!ClipCopy(From, FSurface, S, D)) return;
+        SDL_Rect S{}, D{};
+        if (!ClipCopy(TCopyPlace{Src.x, Src.y, Src.w, Src.h, Dst.x, Dst.y}, From->w, From->h,
+                      FSurface->clip_rect, S, D))
+            return;
         Ensure(Dst);
         const uint32_t* Pixels = Row(From, S.y) + S.x;
         uint32_t* To = Row(FSurface, D.y) + D.x;
@@ -427,9 +391,7 @@ void TSurfaceDevice::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_
         else if (Blend)
             BlendOver(Pixels, From->pitch, To, FSurface->pitch, S.w, S.h);
         else
-            for (int Y = 0; Y < S.h; ++Y)
-                std::memcpy(Row(FSurface, D.y + Y) + D.x, Row(From, S.y + Y) + S.x,
-                            static_cast<std::size_t>(S.w) * 4);
+            CopyRows(From, S, FSurface, D);
         Touch(Dst);
         return;
     }

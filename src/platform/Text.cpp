@@ -3,6 +3,7 @@
 
 #include "DrawDevice.h"
 #include "FileBytes.h"
+#include "SheetPixels.h"
 #include "os/Os.h"
 
 #include <SDL_ttf.h>
@@ -121,18 +122,10 @@ bool TTextRenderer::SetFont(const std::string& FileName, int Size, std::string& 
 
 bool ClipGlyph(const TPlacedGlyph& G, int X, int Y, int SurfaceW, int SurfaceH, SDL_Rect& Src,
                SDL_Rect& Dst) {
-    int64_t DX = int64_t{X} + G.X, DY = int64_t{Y} + G.Y;
-    int64_t SX = G.Src.x, SY = G.Src.y, W = G.Src.w, H = G.Src.h;
-    if (DX < 0) SX -= DX, W += DX, DX = 0;
-    if (DY < 0) SY -= DY, H += DY, DY = 0;
-    W = std::min<int64_t>(W, SurfaceW - DX);
-    H = std::min<int64_t>(H, SurfaceH - DY);
-    if (W <= 0 || H <= 0) return false;
-    Src = SDL_Rect{static_cast<int>(SX), static_cast<int>(SY), static_cast<int>(W),
-                   static_cast<int>(H)};
-    Dst = SDL_Rect{static_cast<int>(DX), static_cast<int>(DY), static_cast<int>(W),
-                   static_cast<int>(H)};
-    return true;
+    // A glyph lies within its page: only its place is cut.
+    return ClipCopy(
+        TCopyPlace{G.Src.x, G.Src.y, G.Src.w, G.Src.h, int64_t{X} + G.X, int64_t{Y} + G.Y}, INT_MAX,
+        INT_MAX, SDL_Rect{0, 0, SurfaceW, SurfaceH}, Src, Dst);
 }
 
 void TTextRenderer::DropSheets() {

@@ -6,6 +6,7 @@
 
 #include "Faults.h"
 #include "PerWindow.h"
+#include "SheetPixels.h"
 #include "os/Os.h"
 
 #include <algorithm>
@@ -127,21 +128,6 @@ bool SameLayout(const SDL_Surface* From, const SDL_Surface* To) {
     const SDL_PixelFormat* T = To->format;
     return F->BytesPerPixel == 4 && T->BytesPerPixel == 4 && F->Rmask == T->Rmask &&
            F->Gmask == T->Gmask && F->Bmask == T->Bmask && (T->Amask == 0 || T->Amask == F->Amask);
-}
-
-// Copies Src of From to To at At (of Src's size), row by row; both within
-// their surfaces.
-void CopyRows(SDL_Surface* From, const SDL_Rect& Src, SDL_Surface* To, const SDL_Rect& At) {
-    if (SDL_MUSTLOCK(To) && SDL_LockSurface(To) != 0) return;
-    const auto* S = static_cast<const uint8_t*>(From->pixels) +
-                    static_cast<std::ptrdiff_t>(Src.y) * From->pitch +
-                    static_cast<std::ptrdiff_t>(Src.x) * 4;
-    auto* D = static_cast<uint8_t*>(To->pixels) + static_cast<std::ptrdiff_t>(At.y) * To->pitch +
-              static_cast<std::ptrdiff_t>(At.x) * 4;
-    const std::size_t Bytes = static_cast<std::size_t>(Src.w) * 4;
-    for (int Y = 0; Y < Src.h; ++Y, S += From->pitch, D += To->pitch)
-        std::memcpy(D, S, Bytes);
-    if (SDL_MUSTLOCK(To)) SDL_UnlockSurface(To);
 }
 
 } // namespace
