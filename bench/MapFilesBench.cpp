@@ -5,8 +5,8 @@
 // write and read of its 4 MB (made as durable: written, flushed to disk,
 // read back).
 #include <MapGame.h>
-#include <mapgame/Classes.h>
-#include <mapgame/Tiled.h>
+#include <mapgame/controls/Classes.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include "TiledData.h"
 #include <TiledFiles.h>

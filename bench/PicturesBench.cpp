@@ -8,7 +8,8 @@
 // a repeat.
 #include "MainFormRig.h"
 
-#include <mapgame/DXDraws.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h>
 
 #include <benchmark/benchmark.h>
 

@@ -12,12 +12,13 @@
 //   Exception and others  errors, raised with the message the user sees
 #pragma once
 
-#include "mapgame/Arithmetic.h"
-#include "mapgame/Classes.h"
-#include "mapgame/Controls.h"
-#include "mapgame/DXClass.h"
-#include "mapgame/DXDraws.h"
-#include "mapgame/DXInput.h"
-#include "mapgame/Forms.h"
-#include "mapgame/MapGameComponent.h"
-#include "mapgame/SysUtils.h"
+#include "mapgame/component/Arithmetic.h"
+#include "mapgame/controls/Classes.h"
+#include "mapgame/controls/Controls.h"
+#include "mapgame/platform/DXClass.h"
+#include "mapgame/controls/DXDraws.h"
+#include "mapgame/platform/DXImageList.h"
+#include "mapgame/platform/DXInput.h"
+#include "mapgame/platform/Forms.h"
+#include "mapgame/component/MapGameComponent.h"
+#include "mapgame/controls/SysUtils.h"

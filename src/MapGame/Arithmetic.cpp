@@ -1,4 +1,4 @@
-#include <mapgame/Arithmetic.h>
+#include <mapgame/component/Arithmetic.h>
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The map in a file: TMapGame::LoadMap and SaveMap, the component's own
 // format (signature, version, sizes, wrapping, cells, CRC-32) and the
 // owner's events, with loading all-or-nothing and saving atomic.
-#include <mapgame/MapGameComponent.h>
+#include <mapgame/component/MapGameComponent.h>
 
-#include <mapgame/Classes.h>
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/Classes.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <array>
 #include <bit>

@@ -1,8 +1,8 @@
 // TMapGame: the cell store, the scroll position of both views, the paint
 // pass and the mouse selection.
-#include <mapgame/MapGameComponent.h>
+#include <mapgame/component/MapGameComponent.h>
 
-#include <mapgame/Arithmetic.h>
+#include <mapgame/component/Arithmetic.h>
 
 #include <algorithm>
 #include <climits>

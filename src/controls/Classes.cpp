@@ -1,6 +1,6 @@
-#include <mapgame/Classes.h>
+#include <mapgame/controls/Classes.h>
 
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include <mapgame/Controls.h>
+#include <mapgame/controls/Controls.h>
 
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <algorithm>
 #include <cstdint>

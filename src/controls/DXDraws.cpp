@@ -1,4 +1,5 @@
-#include <mapgame/DXDraws.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h> // TODO(layout): picture surfaces belong to the platform
 
 #include "DrawDevice.h"
 

@@ -6,7 +6,7 @@
 // controls stay models: they never start their drawing system.
 #pragma once
 
-#include <mapgame/Controls.h>
+#include <mapgame/controls/Controls.h>
 
 #include <cstdint>
 #include <memory>

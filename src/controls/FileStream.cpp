@@ -1,8 +1,8 @@
 // TStream's buffer helpers and TFileStream, on the system's file calls
 // (os/FileCalls.h).
-#include <mapgame/Classes.h>
+#include <mapgame/controls/Classes.h>
 
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <algorithm>
 #include <cerrno>

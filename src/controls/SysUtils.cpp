@@ -1,4 +1,4 @@
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <cstdarg>
 #include <cstdio>

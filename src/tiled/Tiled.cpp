@@ -1,6 +1,6 @@
 // The Tiled reader: TMX and JSON maps, their tilesets, layers and
 // properties, into the plain values of <mapgame/Tiled.h>.
-#include <mapgame/Tiled.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include "TiledData.h"
 

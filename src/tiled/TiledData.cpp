@@ -1,7 +1,7 @@
 // The tile data decoders of the Tiled reader: base64, zlib/gzip, zstd, CSV.
 #include "TiledData.h"
 
-#include <mapgame/Tiled.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <array>
 #include <bit>

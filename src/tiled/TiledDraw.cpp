@@ -1,7 +1,8 @@
 // Drawing a Tiled map's cells: its tilesets' pictures in an image list, each
 // cell's tile per layer with its flips and the frame of its animation.
-#include <mapgame/DXDraws.h>
-#include <mapgame/Tiled.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <algorithm>
 #include <cmath>

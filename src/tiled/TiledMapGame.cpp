@@ -1,6 +1,6 @@
 // A Tiled layer put into the map component.
-#include <mapgame/MapGameComponent.h>
-#include <mapgame/Tiled.h>
+#include <mapgame/component/MapGameComponent.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <bit>
 

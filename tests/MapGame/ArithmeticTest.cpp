@@ -1,7 +1,7 @@
 // The arithmetic rules: rounding, division and wraparound.
 #include "MapFixture.h"
 
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <climits>
 #include <cmath>

@@ -4,7 +4,7 @@
 // removed folder, the saving process killed at random moments).
 #include "MapFixture.h"
 
-#include <mapgame/Classes.h>
+#include <mapgame/controls/Classes.h>
 
 #include <gtest/gtest.h>
 

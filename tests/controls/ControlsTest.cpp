@@ -1,9 +1,9 @@
 // The controls on their own, with no window system: ownership and its
 // destruction order, destroy watches, parents, alignment, hit-testing and
 // re-entrant paint passes.
-#include <mapgame/Controls.h>
-#include <mapgame/DXDraws.h>
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/Controls.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // Checked: LoadMap raises EMapFileError or nothing; a file it refuses leaves
 // the map exactly as it was; a file it takes saves back byte for byte.
 #include <MapGame.h>
-#include <mapgame/Classes.h>
+#include <mapgame/controls/Classes.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -29,7 +29,7 @@
 #include "FuzzCheck.h"
 
 #include <MapGame.h>
-#include <mapgame/SysUtils.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 // Checked: LoadTiledMapFromMemory raises ETiledError or nothing; a map it
 // reads has every layer's cells matching its size, within the layer limit,
 // and tilesets in order of their first global IDs.
-#include <mapgame/Tiled.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,9 @@
 #include "FormRig.h"
 #include "Pictures.h"
 
-#include <mapgame/DXDraws.h>
-#include <mapgame/MapGameComponent.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h>
+#include <mapgame/component/MapGameComponent.h>
 
 #include <climits>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // (opaque, keyed, alpha and flipped copies, text, several controls, a
 // resized window) drawn once by each, read back from the surfaces and from
 // the window under SDL's dummy driver.
-#include "DeviceChoice.h"
+#include "draw/DeviceChoice.h"
 #include "FaultSwitches.h"
 #include "FormRig.h"
 #include "Pictures.h"

@@ -2,7 +2,8 @@
 // drawing surface, the picture list and lost surfaces, read back as pixels.
 #include "MapFormFixture.h"
 
-#include <mapgame/DXDraws.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h>
 
 #include <algorithm>
 #include <climits>

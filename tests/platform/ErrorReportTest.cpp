@@ -4,7 +4,7 @@
 #include "FormRig.h"
 #include "Pictures.h"
 
-#include <mapgame/DXClass.h>
+#include <mapgame/platform/DXClass.h>
 
 #include <stdexcept>
 

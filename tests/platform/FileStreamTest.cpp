@@ -1,6 +1,6 @@
 // TFileStream on real files: its modes, reads and writes, positions and
 // sizes, and the errors of opening, reading and writing.
-#include <mapgame/Classes.h>
+#include <mapgame/controls/Classes.h>
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // forms in the same loop; the program's arguments.
 #include "FormRig.h"
 
-#include <mapgame/DXClass.h>
-#include <mapgame/DXInput.h>
-#include <mapgame/MapGameComponent.h>
-#include <mapgame/SysUtils.h>
+#include <mapgame/platform/DXClass.h>
+#include <mapgame/platform/DXInput.h>
+#include <mapgame/component/MapGameComponent.h>
+#include <mapgame/controls/SysUtils.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The frame pacer of the render device, on its own: the period a display
 // rate gives, rates outside 1 to 1000 Hz counting as 60, and a wait at the
 // highest rate still waiting.
-#include "FramePacer.h"
+#include "draw/FramePacer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // LagCount, and how long the loop may sleep while it is not due.
 #include "Pictures.h"
 
-#include <mapgame/DXClass.h>
+#include <mapgame/platform/DXClass.h>
 
 #include <chrono>
 #include <string>

@@ -4,7 +4,7 @@
 // definitions come before the library's), so nothing is shown.
 #include "Pictures.h"
 
-#include <mapgame/Forms.h>
+#include <mapgame/platform/Forms.h>
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 #include "FormRig.h"
 #include "Pictures.h"
 
-#include <mapgame/DXClass.h>
-#include <mapgame/MapGameComponent.h>
+#include <mapgame/platform/DXClass.h>
+#include <mapgame/component/MapGameComponent.h>
 
 #include <chrono>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "FormRig.h"
 #include "Pictures.h"
 
-#include <mapgame/MapGameComponent.h>
+#include <mapgame/component/MapGameComponent.h>
 
 using namespace mapgame;
 

@@ -4,7 +4,8 @@
 #include "MapFormFixture.h"
 #include "Pictures.h"
 
-#include <mapgame/DXDraws.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h>
 
 #include <SDL_image.h>
 

@@ -2,7 +2,7 @@
 // pixels, for every alpha, widths that leave each possible tail, and blocks
 // inside larger surfaces; built once per form of the blend (eight, four and one pixel at
 // a time).
-#include "PixelBlend.h"
+#include "draw/PixelBlend.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

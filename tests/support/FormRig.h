@@ -5,8 +5,8 @@
 // knows nothing of the shipped program.
 #pragma once
 
-#include <mapgame/DXInput.h>
-#include <mapgame/Forms.h>
+#include <mapgame/platform/DXInput.h>
+#include <mapgame/platform/Forms.h>
 
 #include <cstdint>
 #include <memory>

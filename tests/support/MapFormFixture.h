@@ -8,7 +8,7 @@
 #include "FormRig.h"
 #include "Pictures.h"
 
-#include <mapgame/MapGameComponent.h>
+#include <mapgame/component/MapGameComponent.h>
 
 #include <gtest/gtest.h>
 

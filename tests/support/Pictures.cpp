@@ -1,6 +1,6 @@
 #include "Pictures.h"
 
-#include <mapgame/Forms.h>
+#include <mapgame/platform/Forms.h>
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,9 @@
 
 #include "FaultSwitches.h"
 
-#include <mapgame/DXDraws.h>
-#include <mapgame/DXInput.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/platform/DXImageList.h>
+#include <mapgame/platform/DXInput.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // order and hidden layers, animation frames, read back as pixels.
 #include "MainFormFixture.h"
 
-#include <mapgame/DXDraws.h>
-#include <mapgame/Tiled.h>
+#include <mapgame/controls/DXDraws.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <SDL_image.h>
 

@@ -1,8 +1,8 @@
 // The Tiled reader on maps the tests write themselves: every encoding in
 // both formats, infinite maps, groups, tilesets (embedded and external,
 // with relative paths), animations, properties, and bad input of every kind.
-#include <mapgame/MapGameComponent.h>
-#include <mapgame/Tiled.h>
+#include <mapgame/component/MapGameComponent.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <TiledFiles.h>
 

@@ -4,7 +4,7 @@
 // read what the component reported. The first line, "Ready", comes once the
 // drawing system has started: the window is then the one that stays.
 #include <MapGame.h>
-#include <mapgame/Forms.h>
+#include <mapgame/platform/Forms.h>
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The application's title on Windows: the rule on Windows paths (either
 // separator, a drive, names in UTF-8), and the title taken from the running
 // program's file.
-#include <mapgame/Forms.h>
+#include <mapgame/platform/Forms.h>
 
 #include <gtest/gtest.h>
 

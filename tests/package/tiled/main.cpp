@@ -1,7 +1,7 @@
 // A program of its own on the installed Tiled reader: a map read from text
 // and put into a map component.
 #include <MapGame.h>
-#include <mapgame/Tiled.h>
+#include <mapgame/tiled/Tiled.h>
 
 #include <cstdio>
 

@@ -1,0 +1,295 @@
+// The application: its forms, the message loop handed to the system as a
+// step, the idle clients, error reports, and the title rule.
+#include <mapgame/platform/Forms.h>
+#include <mapgame/controls/SysUtils.h>
+
+#include "window/SdlEvents.h"
+#include "os/Os.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <typeinfo>
+#include <vector>
+
+namespace mapgame {
+
+TApplication* Application = nullptr;
+
+std::string ApplicationTitleFromPath(const std::string& Path) {
+    std::string Name = os::FileName(Path);
+    Name = Name.substr(0, Name.find('.'));
+    for (std::size_t I = 1; I < Name.size(); ++I)
+        Name[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Name[I])));
+    return Name;
+}
+
+std::string MessageForDisplay(const std::string& Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.') return Message + ".";
+    return Message;
+}
+
+void ReportFatalError(const TApplication& App, const std::exception& E) {
+    std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(), MessageForDisplay(E.what()).c_str());
+    std::fflush(stderr);
+}
+
+TApplication::TApplication()
+    : TComponent(nullptr), FTitle(ApplicationTitleFromPath(os::StartName())) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    FActive = true;
+}
+
+void TApplication::SetArguments(int ArgC, const char* const* ArgV) {
+    FArguments.clear();
+    if (!ArgV) return;
+    for (int I = 0; I < ArgC; ++I)
+        FArguments.emplace_back(ArgV[I] ? ArgV[I] : "");
+}
+
+int RunProgram(TApplication& App, const std::function<void()>& MakeMainForm) {
+    try {
+        App.Initialize();
+        MakeMainForm();
+        App.Run();
+    } catch (const std::exception& E) {
+        ReportFatalError(App, E);
+        return 1;
+    } catch (...) {
+        ReportFatalError(App, Exception("Unknown error"));
+        return 1;
+    }
+    return 0;
+}
+
+bool TApplication::ClaimMainForm() {
+    if (FMainForm || FMainClaimed) return false;
+    FMainClaimed = true;
+    return true;
+}
+
+void TApplication::AddForm(TForm* Form, bool Main) {
+    FForms.push_back(Form);
+    if (Main) {
+        FMainForm = Form;
+        FMainClaimed = false;
+    }
+    try {
+        Form->DoCreate();
+    } catch (...) {
+        HandleException();
+    }
+}
+
+void TApplication::RemoveForm(TForm* Form) {
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    if (FMainForm == Form) {
+        // Destroying the main form ends the loop, as closing it does.
+        FMainForm = nullptr;
+        Terminate();
+    }
+}
+
+TForm* TApplication::FindForm(uint32_t WindowID) const {
+    for (TForm* F : FForms)
+        if (F->WindowCreated() && F->GetWindowID() == WindowID) return F;
+    return nullptr;
+}
+
+namespace {
+
+// Waits for the next event as long as the idle step allows (Wait
+// milliseconds, -1: as long as it takes). With no window system running no
+// event can come: it sleeps instead, 10 ms when the wait has no limit.
+void WaitForEvent(int32_t Wait) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_Delay(static_cast<Uint32>(Wait < 0 ? 10 : Wait));
+    else if (Wait < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, Wait);
+}
+
+} // namespace
+
+void TApplication::Run() {
+    if (!FMainForm) return;
+    TForm* Main = FMainForm;
+    TDestroyWatch MainWatch(Main);
+    try {
+        Main->Show();
+    } catch (...) {
+        // A main form without its window cannot run: nothing would ever
+        // end the loop.
+        if (!MainWatch.Destroyed() && !Main->WindowCreated()) throw;
+        HandleException();
+    }
+    // The system's loop runs one pass after another: the waiting events,
+    // then the idle step once (an error in either is reported, and the pass
+    // goes on), then, on the desktop, the wait for the next event.
+    os::RunLoop([this](bool Block) {
+        os::TLoopPass Pass;
+        bool Idled = false;
+        while (!Idled && !FTerminated) {
+            if (os::TerminationRequested()) {
+                EndOnTerminationRequest();
+                break;
+            }
+            try {
+                if (!ProcessMessage()) {
+                    Idled = true;
+                    Pass.Wait = Idle();
+                    if (Block && !FTerminated && Pass.Wait != 0) WaitForEvent(Pass.Wait);
+                }
+            } catch (...) {
+                HandleException();
+            }
+        }
+        Pass.Running = !FTerminated;
+        return Pass;
+    });
+}
+
+void TApplication::EndOnTerminationRequest() {
+    // As the quit event would; no box comes now, and the loop ends even
+    // when closing raises.
+    if (FMainForm && !FTerminated) {
+        try {
+            FMainForm->Close();
+        } catch (...) {
+            HandleException();
+        }
+    }
+    Terminate();
+}
+
+void TApplication::HandleMessage() {
+    if (os::TerminationRequested()) {
+        EndOnTerminationRequest();
+        return;
+    }
+    try {
+        if (ProcessMessage()) return;
+        int32_t Wait = Idle();
+        if (FTerminated || Wait == 0) return;
+        WaitForEvent(Wait);
+    } catch (...) {
+        HandleException();
+    }
+}
+
+bool TApplication::ProcessMessage() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Event Event;
+    if (!SDL_PollEvent(&Event)) return false;
+    FSource = {nullptr, EventKind(Event), EventWindowID(Event)};
+    DispatchEvent(*this, Event);
+    EndStreak(FSource);
+    FSource = {};
+    return true;
+}
+
+void TApplication::NotifySurfacesLost() {
+    for (TForm* F : std::vector<TForm*>(FForms))
+        F->NotifySurfacesLost();
+}
+
+void TApplication::UpdateActive() {
+    SetActive(std::any_of(FForms.begin(), FForms.end(), [](TForm* F) { return F->Focused(); }));
+}
+
+bool TApplication::IdleClientRegistered(const TIdleClient* Client) const {
+    return std::find(FIdleClients.begin(), FIdleClients.end(), Client) != FIdleClients.end();
+}
+
+int32_t TApplication::Idle() {
+    int32_t Wait = -1;
+    for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients)) {
+        if (!IdleClientRegistered(Client)) continue; // removed by an earlier one
+        FSource = {Client, 0, 0};
+        int32_t W = Client->ApplicationIdle();
+        if (W == 0) EndStreak(FSource);
+        FSource = {};
+        if (W >= 0 && (Wait < 0 || W < Wait)) Wait = W;
+    }
+    return Wait;
+}
+
+void TApplication::SetActive(bool Value) {
+    if (Value == FActive) return;
+    FActive = Value;
+    for (TIdleClient* Client : std::vector<TIdleClient*>(FIdleClients))
+        if (IdleClientRegistered(Client)) Client->ApplicationActivated(Value);
+}
+
+void TApplication::AddIdleClient(TIdleClient* Client) {
+    FIdleClients.push_back(Client);
+}
+
+void TApplication::RemoveIdleClient(TIdleClient* Client) {
+    EndStreak({Client, 0, 0});
+    FIdleClients.erase(std::remove(FIdleClients.begin(), FIdleClients.end(), Client),
+                       FIdleClients.end());
+}
+
+void TApplication::HandleException(const std::exception& E) {
+    for (TForm* F : FForms)
+        F->ReleaseCapture();
+    const TErrorSource Source = FSource;
+    FSource = {};
+    // The user has seen this one already and its cause is still there.
+    if (auto* Error = dynamic_cast<const Exception*>(&E); Error && Error->Repeated()) return;
+    if (FReportStreaksOnce && !(Source == TErrorSource{})) {
+        std::string Error = std::string(typeid(E).name()) + '\n' + E.what();
+        auto It = std::find_if(FStreaks.begin(), FStreaks.end(),
+                               [&Source](const TStreak& S) { return S.Source == Source; });
+        if (It == FStreaks.end()) {
+            FStreaks.push_back({Source, std::move(Error)});
+        } else {
+            if (It->Error == Error) return; // raised again by the same source
+            It->Error = std::move(Error);
+        }
+    }
+    ShowException(E);
+}
+
+void TApplication::EndStreak(const TErrorSource& Source) {
+    FStreaks.erase(std::remove_if(FStreaks.begin(), FStreaks.end(),
+                                  [&Source](const TStreak& S) { return S.Source == Source; }),
+                   FStreaks.end());
+}
+
+void TApplication::HandleException() {
+    try {
+        throw;
+    } catch (const std::exception& E) {
+        HandleException(E);
+    } catch (...) {
+        HandleException(Exception("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+    std::string Message = MessageForDisplay(E.what());
+    if (OnException) {
+        OnException(FTitle, Message);
+        return;
+    }
+    // The system's reason, where the error has one, goes under the message.
+    if (auto* Error = dynamic_cast<const Exception*>(&E); Error && !Error->Detail().empty())
+        Message += "\n\n" + Error->Detail();
+    TWindowHandle Parent = FMainForm ? FMainForm->GetHandle() : nullptr;
+    ShowErrorBox(FTitle, Message, Parent);
+}
+
+} // namespace mapgame
