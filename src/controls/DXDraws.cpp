@@ -66,13 +66,13 @@ std::string StepMessage(TDeviceStep Step) {
     switch (Step) {
     case TDeviceStep::Video:
         return Format("%s not loaded", "DDraw.dll");
-    case TDeviceStep::Renderer:
+    case TDeviceStep::Screen:
         return Format("%s cannot be initialized", "DirectDraw");
-    case TDeviceStep::TargetTextures:
+    case TDeviceStep::Offscreen:
         return "Necessary since DirectX 6";
     case TDeviceStep::Output:
         return Format("%s cannot be made", "Primary Surface");
-    case TDeviceStep::Clipper:
+    case TDeviceStep::Clip:
         return Format("%s cannot be made", "Clipper");
     case TDeviceStep::Surface:
     case TDeviceStep::None:
@@ -346,7 +346,7 @@ void TDXDraw::Initialize() {
 void TDXDraw::MakeSurface() {
     FSurface.reset();
     const TDeviceRect Control = FImpl->SurfacePlace().Control;
-    Check(FImpl->Device->MakeSurface(Control, FColor), FImpl->SurfaceStreak);
+    Check(FImpl->Device->MakeSurface(Control), FImpl->SurfaceStreak);
     auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
     Impl->Device = FImpl->Device.get();
     FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
@@ -411,7 +411,7 @@ void TDXDraw::Flip() {
 void TDXDraw::DoPresent(bool Wait) {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
     TDrawDevice& Device = *FImpl->Device;
-    Device.Present(Wait, FImpl->SurfacePlace().Control, FColor);
+    Device.Present(Wait);
     // Contents that could not be kept are lost surfaces: the next
     // surface-ready test makes them again.
     if (Device.SurfaceLost()) FSurfacesLost = true;
@@ -420,7 +420,7 @@ void TDXDraw::DoPresent(bool Wait) {
 void TDXDraw::Paint() {
     if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
     TDrawDevice& Device = *FImpl->Device;
-    Device.PresentBeforePaint(FImpl->SurfacePlace().Control, FColor);
+    Device.PresentBeforePaint();
     if (Device.SurfaceLost()) FSurfacesLost = true;
 }
 

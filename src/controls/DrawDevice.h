@@ -18,12 +18,12 @@ namespace mapgame {
 // The step of the drawing system that failed, in the order they are taken.
 enum class TDeviceStep {
     None,
-    Video,          // the window system's video (or no window system at all)
-    Renderer,       // any renderer for the window
-    TargetTextures, // rendering to textures
-    Output,         // the renderer's output
-    Clipper,        // clipping output to the control
-    Surface,        // the drawing surface or a picture sheet
+    Video,     // the window system's video (or no window system at all)
+    Screen,    // what draws into the window
+    Offscreen, // drawing into images off the screen
+    Output,    // the window's output
+    Clip,      // clipping output to the control
+    Surface,   // the drawing surface or a picture sheet
 };
 
 struct TDeviceResult {
@@ -81,20 +81,20 @@ struct TSheetPicture {
 // copy of one of the two.
 enum : uint8_t { kFlipHorizontal = 1, kFlipVertical = 2 };
 
-// Pictures side by side on one texture of a device, shared by the surfaces
+// Pictures side by side on one image of a device, shared by the surfaces
 // cut from it. When the last one lets go, draws still recorded from it are
 // carried out first.
 class TPictureSheet {
 public:
     virtual ~TPictureSheet() = default;
-    // False once the device has closed and taken the texture with it: the
+    // False once the device has closed and taken the image with it: the
     // sheet draws nothing from then on.
     virtual bool Usable() const = 0;
 };
 
 // The drawing device of one drawing control in a window. The devices of the
-// drawing controls on one window share its renderer, its picture sheets
-// and its presents: a present shows the window's whole frame, every
+// drawing controls on one window share what draws there, its picture
+// sheets and its presents: a present shows the window's whole frame, every
 // surface at its place (see TSurfacePlacer). Every step that can fail
 // returns a result naming the step and the reason; the caller decides what
 // to make of it. Draws are recorded and carried out when the surface is
@@ -105,22 +105,23 @@ public:
 
     // Starts the window system's video for this device; stopped by Close.
     virtual TDeviceResult StartVideo() = 0;
-    // Makes the renderer of Window (a form's window, made already) and sets
-    // up pacing for the window's display; joins the renderer that another
-    // device opened on the same window, if there is one.
+    // Opens what draws in Window (a form's window, made already) and sets up
+    // pacing for the window's display; joins what another device opened on
+    // the same window, if there is one.
     virtual TDeviceResult Open(TWindowHandle Window) = 0;
     // Who tells where the surface shows (not owned; nullptr: nowhere). Kept
     // across Close; the placer must outlive its use by the device.
     virtual void SetPlacer(const TSurfacePlacer* Placer) = 0;
-    // Frees the drawing surface and the renderer and stops the video if
-    // this device started it. Safe to repeat; the device can open again.
+    // Frees the drawing surface and what draws in the window (with the last
+    // device on it) and stops the video if this device started it. Safe to repeat; the device can
+    // open again.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
     // (Re)makes the drawing surface: Control.W x Control.H, black, shown
-    // where the placer says; the window is presented whole at its next
-    // present.
-    virtual TDeviceResult MakeSurface(const TDeviceRect& Control, TColor Around) = 0;
+    // where the placer says (output is clipped to Control first, to know
+    // that it can be); the window is presented whole at its next present.
+    virtual TDeviceResult MakeSurface(const TDeviceRect& Control) = 0;
     // Forgets the drawing surface, carrying out no recorded draw.
     virtual void DropSurface() = 0;
     // The surface's contents could not be kept; they stay lost until the
@@ -131,7 +132,7 @@ public:
 
     virtual void Fill(TColor Color) = 0;
     virtual void FillRect(const TDeviceRect& Dst, TColor Color) = 0;
-    // Copies Src of a sheet made on this window's renderer to Dst on the drawing
+    // Copies Src of a sheet made for this window to Dst on the drawing
     // surface; a sheet of another window draws nothing.
     virtual void Copy(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
                       bool Blend) = 0;
@@ -151,30 +152,29 @@ public:
     // The drawing surface as 0xAARRGGBB values, row by row.
     virtual bool ReadSurface(std::vector<uint32_t>& Pixels) = 0;
 
-    // Presents the window's frame: every surface on the window at its place
-    // (Control and Around are this surface's, as the placer tells them).
-    // With Wait it first waits for the display's next refresh, once per
+    // Presents the window's frame: every surface on the window at its place,
+    // as its placer tells it. With Wait it first waits for the display's next refresh, once per
     // window frame: the waiting presents of the other surfaces that follow
     // within the same frame (each surface's first since this one's) join it
     // without waiting again. Presenting what the window already shows is
     // skipped.
-    virtual void Present(bool Wait, const TDeviceRect& Control, TColor Around) = 0;
+    virtual void Present(bool Wait) = 0;
     // The present a paint pass makes before it draws: as Present(false),
     // except in a window that shows other surfaces too and is kept
     // presented by waiting presents (one ended within the last four refresh
     // periods): there the frame is left to the window's next waiting
     // present, so that several controls painted in one tick cost one
     // present of the window, not one each.
-    virtual void PresentBeforePaint(const TDeviceRect& Control, TColor Around) = 0;
+    virtual void PresentBeforePaint() = 0;
     // The window's output must be presented again (it was uncovered).
     virtual void MarkScreenStale() = 0;
     // What draws: "surface" (SDL's surface blits into the window's own
-    // surface) or "renderer" (SDL's renderer); empty until a device of a
-    // kind has been chosen for the window.
+    // surface) or "renderer" (SDL's renderer); empty until the device is
+    // open on a window.
     virtual const char* Kind() const = 0;
 
-    // Puts the pictures on one sheet of the window's renderer, drawable onto
-    // the surface of every device on that window; Places gets each
+    // Puts the pictures on one sheet of the window, drawable onto the
+    // surface of every device on that window; Places gets each
     // picture's place, Turned the place of each picture turned (its pixel
     // (X, Y) at (Y, X)).
     virtual TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,

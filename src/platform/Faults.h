@@ -10,14 +10,14 @@ namespace mapgame {
 
 enum class TFault {
     VideoInit,      // starting SDL's video subsystem for the drawing system
-    CreateRenderer, // making any renderer for the window
-    TargetTextures, // the renderer rendering to textures
-    RendererOutput, // reading the renderer's output size
-    ClipRect,       // clipping output to the control's visible part
+    Screen,         // getting what draws into the window (a renderer, the window's surface)
+    Offscreen,      // drawing into images off the screen
+    Output,         // reading the size of the window's output
+    Clip,           // clipping output to the control's visible part
     DrawingSurface, // making the drawing surface
     PictureSurface, // making a picture surface
     MessageBox,     // showing a message box
-    WindowSurface,  // getting the window's own surface (the surface device alone)
+    WindowSurface,  // getting the window's own surface (the blit driver alone)
     Count
 };
 

@@ -247,19 +247,18 @@ TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
 }
 
 std::string FaultName(const testing::TestParamInfo<TStartFailure>& Info) {
-    static const char* const Names[] = {"VideoInit",      "CreateRenderer", "TargetTextures",
-                                        "RendererOutput", "ClipRect",       "DrawingSurface",
-                                        "PictureSurface"};
+    static const char* const Names[] = {"VideoInit", "Screen",         "Offscreen",     "Output",
+                                        "Clip",      "DrawingSurface", "PictureSurface"};
     return Names[static_cast<int>(Info.param.Fault)];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachCause, TStartFailureTest,
     testing::Values(TStartFailure{TFault::VideoInit, "DDraw.dll not loaded"},
-                    TStartFailure{TFault::CreateRenderer, "DirectDraw cannot be initialized"},
-                    TStartFailure{TFault::TargetTextures, "Necessary since DirectX 6"},
-                    TStartFailure{TFault::RendererOutput, "Primary Surface cannot be made"},
-                    TStartFailure{TFault::ClipRect, "Clipper cannot be made"},
+                    TStartFailure{TFault::Screen, "DirectDraw cannot be initialized"},
+                    TStartFailure{TFault::Offscreen, "Necessary since DirectX 6"},
+                    TStartFailure{TFault::Output, "Primary Surface cannot be made"},
+                    TStartFailure{TFault::Clip, "Clipper cannot be made"},
                     TStartFailure{TFault::DrawingSurface, "Surface cannot be made"},
                     TStartFailure{TFault::PictureSurface, "Surface cannot be made"}),
     FaultName);
@@ -271,11 +270,10 @@ TEST_F(TDrawingTest, WithTwoStepsFailingTheEarlierStepIsReported) {
         TFault First, Second;
         const char* Message;
     };
-    for (TCase C :
-         {TCase{TFault::ClipRect, TFault::DrawingSurface, "Clipper cannot be made"},
-          TCase{TFault::RendererOutput, TFault::ClipRect, "Primary Surface cannot be made"},
-          TCase{TFault::DrawingSurface, TFault::PictureSurface, "Surface cannot be made"},
-          TCase{TFault::VideoInit, TFault::CreateRenderer, "DDraw.dll not loaded"}}) {
+    for (TCase C : {TCase{TFault::Clip, TFault::DrawingSurface, "Clipper cannot be made"},
+                    TCase{TFault::Output, TFault::Clip, "Primary Surface cannot be made"},
+                    TCase{TFault::DrawingSurface, TFault::PictureSurface, "Surface cannot be made"},
+                    TCase{TFault::VideoInit, TFault::Screen, "DDraw.dll not loaded"}}) {
         ClearFaults();
         SetFault(TFault::MessageBox, true);
         SetFault(C.First, true);

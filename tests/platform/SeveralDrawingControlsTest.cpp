@@ -235,8 +235,8 @@ TEST(SeveralDrawingControls, AStartThatFailsOnOneMapLeavesTheOtherDrawing) {
         TFault Fault;
         const char* Message;
     };
-    for (TCase C : {TCase{TFault::CreateRenderer, "DirectDraw cannot be initialized."},
-                    TCase{TFault::ClipRect, "Clipper cannot be made."},
+    for (TCase C : {TCase{TFault::Screen, "DirectDraw cannot be initialized."},
+                    TCase{TFault::Clip, "Clipper cannot be made."},
                     TCase{TFault::DrawingSurface, "Surface cannot be made."}}) {
         TPlainFormRig Rig(300, 200);
         ClearFaults();

@@ -1,12 +1,7 @@
-// The choice of drawing device: the setting, the automatic choice and the
-// device that forms make, which becomes the kind chosen for its window.
+// The choice of driver: the setting, the automatic choice, and the driver
+// made for a window.
 #include "draw/DeviceChoice.h"
 
-#include "draw/renderer/RenderDevice.h"
-#include "draw/surface/SurfaceDevice.h"
-#include "window/Video.h"
-#include "draw/renderer/WindowRenderer.h"
-#include "draw/surface/WindowSurface.h"
 #include "os/Os.h"
 
 #include <algorithm>
@@ -90,146 +85,25 @@ std::optional<TDrawKind>& ChosenByItself() {
     return Kind;
 }
 
-std::unique_ptr<TDrawDevice> MakeOfKind(TDrawKind Kind) {
-    return Kind == TDrawKind::Surface ? MakeSurfaceDevice() : MakeRenderDevice();
-}
-
-// A device of either kind: a renderer device until it opens on a window,
-// then the kind chosen for that window. What was asked of it before (its
-// placer, its font, its video) carries over to the device it becomes.
-class TChosenDevice final : public TDrawDevice {
-public:
-    TChosenDevice() : FImpl(MakeRenderDevice()) {}
-    ~TChosenDevice() override = default;
-    TChosenDevice(const TChosenDevice&) = delete;
-    TChosenDevice& operator=(const TChosenDevice&) = delete;
-
-    TDeviceResult StartVideo() override {
-        TDeviceResult Result = FImpl->StartVideo();
-        if (Result.Ok()) FVideo = true;
-        return Result;
-    }
-    TDeviceResult Open(TWindowHandle Window) override;
-    void SetPlacer(const TSurfacePlacer* Placer) override {
-        FPlacer = Placer;
-        FImpl->SetPlacer(Placer);
-    }
-    void Close() override {
-        FImpl->Close();
-        FVideo = false;
-        FChosen = false;
-    }
-    bool IsOpen() const override { return FImpl->IsOpen(); }
-    TDeviceResult MakeSurface(const TDeviceRect& Control, TColor Around) override {
-        return FImpl->MakeSurface(Control, Around);
-    }
-    void DropSurface() override { FImpl->DropSurface(); }
-    bool SurfaceLost() const override { return FImpl->SurfaceLost(); }
-    int SurfaceWidth() const override { return FImpl->SurfaceWidth(); }
-    int SurfaceHeight() const override { return FImpl->SurfaceHeight(); }
-    void Fill(TColor Color) override { FImpl->Fill(Color); }
-    void FillRect(const TDeviceRect& Dst, TColor Color) override { FImpl->FillRect(Dst, Color); }
-    void Copy(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
-              bool Blend) override {
-        FImpl->Copy(Source, Src, Dst, Blend);
-    }
-    void CopyFlipped(const TPictureSheet& Source, const TDeviceRect& Src, const TDeviceRect& Dst,
-                     bool Blend, uint8_t Flip) override {
-        FImpl->CopyFlipped(Source, Src, Dst, Blend, Flip);
-    }
-    TDeviceResult SetFont(const std::string& FileName, int Size) override {
-        TDeviceResult Result = FImpl->SetFont(FileName, Size);
-        if (Result.Ok()) {
-            FHasFont = true;
-            FFontFile = FileName;
-            FFontSize = Size;
-        }
-        return Result;
-    }
-    void DrawText(int X, int Y, const std::string& Text, TColor Color) override {
-        FImpl->DrawText(X, Y, Text, Color);
-    }
-    void MeasureText(const std::string& Text, int& Width, int& Height) override {
-        FImpl->MeasureText(Text, Width, Height);
-    }
-    bool ReadSurface(std::vector<uint32_t>& Pixels) override { return FImpl->ReadSurface(Pixels); }
-    void Present(bool Wait, const TDeviceRect& Control, TColor Around) override {
-        FImpl->Present(Wait, Control, Around);
-    }
-    void PresentBeforePaint(const TDeviceRect& Control, TColor Around) override {
-        FImpl->PresentBeforePaint(Control, Around);
-    }
-    void MarkScreenStale() override { FImpl->MarkScreenStale(); }
-    const char* Kind() const override { return FChosen ? FImpl->Kind() : ""; }
-    TDeviceResult MakeSheet(const std::vector<TSheetPicture>& Pictures,
-                            std::shared_ptr<TPictureSheet>& Sheet, std::vector<TDeviceRect>& Places,
-                            std::vector<TDeviceRect>& Turned) override {
-        return FImpl->MakeSheet(Pictures, Sheet, Places, Turned);
-    }
-
-private:
-    // Becomes a device of Kind (closed), unless it is one already.
-    void Become(TDrawKind Kind);
-
-    std::unique_ptr<TDrawDevice> FImpl;
-    const TSurfacePlacer* FPlacer = nullptr;
-    bool FVideo = false;  // the video was started for this device
-    bool FChosen = false; // open, with the kind chosen for its window
-    bool FHasFont = false;
-    std::string FFontFile;
-    int FFontSize = 0;
-};
-
-void TChosenDevice::Become(TDrawKind Kind) {
-    const bool IsSurface = std::strcmp(FImpl->Kind(), "surface") == 0;
-    if (IsSurface == (Kind == TDrawKind::Surface)) return;
-    std::unique_ptr<TDrawDevice> Made = MakeOfKind(Kind);
-    Made->SetPlacer(FPlacer);
-    // The font chosen before was read once already.
-    if (FHasFont) static_cast<void>(Made->SetFont(FFontFile, FFontSize));
-    // Started before the other one stops, so that SDL's video stays up.
-    if (FVideo) FVideo = Made->StartVideo().Ok();
-    FImpl->Close();
-    FImpl = std::move(Made);
-}
-
-TDeviceResult TChosenDevice::Open(TWindowHandle Window) {
-    SDL_Window* Native = NativeWindow(Window);
-    bool Automatic = false;
-    TDrawKind Kind = TDrawKind::Renderer;
-    // The devices already on the window say what it draws with.
-    if (TWindowSurface::Held(Native)) {
-        Kind = TDrawKind::Surface;
-    } else if (TWindowRenderer::Held(Native)) {
-        Kind = TDrawKind::Renderer;
-    } else {
-        // Asked once per window: by the first device to open on it.
-        const TDrawSetting Setting = ReadDrawSetting(SDL_getenv("MAPGAME_DRAW"));
-        if (!Setting.Complaint.empty()) std::fprintf(stderr, "%s\n", Setting.Complaint.c_str());
-        if (Setting.Forced) {
-            Kind = Setting.Kind;
-        } else {
-            Automatic = true;
-            std::optional<TDrawKind>& Chosen = ChosenByItself();
-            if (!Chosen) Chosen = AutomaticKind(FactsOf(Native));
-            Kind = *Chosen;
-        }
-    }
-    Become(Kind);
-    TDeviceResult Result = FImpl->Open(Window);
-    if (!Result.Ok() && Automatic && Kind == TDrawKind::Surface) {
-        // No window surface here: the renderer draws instead.
-        Become(TDrawKind::Renderer);
-        Result = FImpl->Open(Window);
-    }
-    FChosen = Result.Ok();
-    return Result;
-}
-
 } // namespace
 
-std::unique_ptr<TDrawDevice> MakeChosenDevice() {
-    return std::make_unique<TChosenDevice>();
+TDrawChoice ChooseDrawKind(SDL_Window* Window) {
+    TDrawChoice Choice;
+    const TDrawSetting Setting = ReadDrawSetting(SDL_getenv("MAPGAME_DRAW"));
+    if (!Setting.Complaint.empty()) std::fprintf(stderr, "%s\n", Setting.Complaint.c_str());
+    if (Setting.Forced) {
+        Choice.Kind = Setting.Kind;
+        return Choice;
+    }
+    Choice.Automatic = true;
+    std::optional<TDrawKind>& Chosen = ChosenByItself();
+    if (!Chosen) Chosen = AutomaticKind(FactsOf(Window));
+    Choice.Kind = *Chosen;
+    return Choice;
+}
+
+std::unique_ptr<TDriver> MakeDriver(TDrawKind Kind, SDL_Window* Window) {
+    return Kind == TDrawKind::Surface ? MakeBlitDriver(Window) : MakeRendererDriver(Window);
 }
 
 } // namespace mapgame

@@ -1,6 +1,6 @@
-// Private to the platform: which drawing device draws in a window, the
-// renderer device (RenderDevice.h) or the surface device
-// (SurfaceDevice.h). The setting MAPGAME_DRAW=surface|renderer forces one;
+// Private to the platform: which driver draws in a window, SDL's renderer
+// (renderer/RendererDriver.h) or blits into the window's own surface
+// (surface/BlitDriver.h). The setting MAPGAME_DRAW=surface|renderer forces one;
 // otherwise the choice is automatic: the surface device where SDL's
 // renderer would rasterise in software, else the renderer. The choice is
 // per window (every device on one window is of one kind) and the automatic
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DrawDevice.h"
+#include "draw/Driver.h"
 
 #include <SDL.h>
 
@@ -53,10 +54,17 @@ TDrawKind AutomaticKind(const TDrawFacts& Facts);
 // a window made for OpenGL).
 TDrawFacts FactsOf(SDL_Window* Window);
 
-// The maker the forms install: a device that becomes a renderer device or
-// a surface device when it opens on a window, as chosen for that window.
-// Forced to the surface device, a window whose surface SDL refuses is a
-// failed step; chosen automatically, the renderer draws there instead.
-std::unique_ptr<TDrawDevice> MakeChosenDevice();
+// The kind for a window whose first device opens: forced by the setting
+// (read now; a complaint about it goes to standard error), else the
+// automatic choice. Forced to the surface device, a window whose surface
+// SDL refuses is a failed step; chosen automatically (Automatic), the
+// renderer draws there instead.
+struct TDrawChoice {
+    TDrawKind Kind = TDrawKind::Renderer;
+    bool Automatic = false;
+};
+TDrawChoice ChooseDrawKind(SDL_Window* Window);
+// A driver of Kind for Window, not opened yet.
+std::unique_ptr<TDriver> MakeDriver(TDrawKind Kind, SDL_Window* Window);
 
 } // namespace mapgame

@@ -1,7 +1,6 @@
-// Private to the platform: the part of a drawing device that one SDL window
-// shares among the devices on it (its renderer, or its surface), found by
-// window. Each part is held by the devices on its window and goes with the
-// last of them.
+// Private to the platform: what one SDL window shares among the drawing
+// devices on it (its frame, WindowFrame.h), found by window. Each part is
+// held by the devices on its window and goes with the last of them.
 #pragma once
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
-// Private to the platform: the pixels of a sheet of pictures, laid out as
-// both drawing devices lay them out (the renderer device puts them on a
-// texture, the surface device keeps them), and the clipping and row copies
-// of pictures taken from them.
+// Private to the platform: the pixels of a sheet of pictures, laid out once
+// for both drivers (the renderer driver puts them on a texture, the blit
+// driver keeps them), and the clipping and row copies of pictures taken
+// from them.
 #pragma once
 
 #include "DrawDevice.h"

@@ -1,12 +1,12 @@
 // The form: its SDL window (made on first need, shown, closed), the window
 // events it is told of, hit-testing of its controls and the mouse capture.
-#include <mapgame/platform/Forms.h>
 #include <mapgame/controls/SysUtils.h>
+#include <mapgame/platform/Forms.h>
 
-#include "draw/DeviceChoice.h"
+#include "draw/DrawCore.h"
+#include "os/Os.h"
 #include "window/SdlEvents.h"
 #include "window/Video.h"
-#include "os/Os.h"
 
 #include <SDL.h>
 
@@ -20,8 +20,9 @@ namespace mapgame {
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
     // The drawing controls on SDL's forms draw with SDL's renderer or with
-    // blits into the window's own surface, as chosen for their window.
-    SetDrawDeviceMaker(&MakeChosenDevice);
+    // blits into the window's own surface, as chosen for their window when
+    // the first of them opens on it.
+    SetDrawDeviceMaker(&MakeCoreDevice);
 }
 
 TForm::~TForm() {
