@@ -18,18 +18,6 @@ SDL_Rect ToSdl(const TDeviceRect& R) {
     return SDL_Rect{R.X, R.Y, R.W, R.H};
 }
 
-// Grows Box (empty when its width is 0) by R.
-void Grow(SDL_Rect& Box, const SDL_Rect& R) {
-    if (R.w <= 0 || R.h <= 0) return;
-    if (Box.w <= 0 || Box.h <= 0) {
-        Box = R;
-        return;
-    }
-    SDL_Rect Both{};
-    SDL_UnionRect(&Box, &R, &Both);
-    Box = Both;
-}
-
 } // namespace
 
 // --- TSheet ----------------------------------------------------------------
@@ -189,7 +177,7 @@ void TCoreDevice::CarryOut() {
         const SDL_Rect Drawn = FTarget->Run(FPending, FDone);
         if (Drawn.w > 0 && Drawn.h > 0) {
             if (!FChanged) FDirty = SDL_Rect{0, 0, 0, 0};
-            Grow(FDirty, Drawn);
+            GrowBox(FDirty, Drawn);
             FChanged = true;
         }
         // Copied, not swapped: both lists keep their room, so steady frames

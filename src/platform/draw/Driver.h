@@ -76,6 +76,19 @@ struct TDrawOp {
     }
 };
 
+// Grows Box (empty when its width is 0) by R, an empty R leaving it as it
+// is.
+inline void GrowBox(SDL_Rect& Box, const SDL_Rect& R) {
+    if (R.w <= 0 || R.h <= 0) return;
+    if (Box.w <= 0 || Box.h <= 0) {
+        Box = R;
+        return;
+    }
+    SDL_Rect Both{};
+    SDL_UnionRect(&Box, &R, &Both);
+    Box = Both;
+}
+
 // True when Op fills the whole of a W x H surface.
 inline bool WholeFill(const TDrawOp& Op, int W, int H) {
     return !Op.Sheet && Op.Dst.x == 0 && Op.Dst.y == 0 && Op.Dst.w == W && Op.Dst.h == H;

@@ -314,9 +314,9 @@ void TWindowFrame::Present(TCoreDevice& From, bool Wait) {
     for (const SDL_Rect& Area : FAreas)
         Compose(Area, Seen, OutW, OutH, Drawn, Around);
     if (PacerWait) {
-        // Put before the wait, so that only the showing follows the
-        // refresh: each frame shows at the same moment after it, whatever
-        // the frame cost to draw.
+        // Put together before the wait, so that only the showing follows
+        // it: a frame that takes less than a refresh period to put together
+        // shows at the same moment after a refresh as the others.
         FDriver->FinishBeforeWait();
         FPacer.WaitForRefresh();
     }

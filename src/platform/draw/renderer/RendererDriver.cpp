@@ -156,7 +156,8 @@ bool TRendererDriver::DrawsOffscreen() {
 }
 
 bool TRendererDriver::OutputSize(int& W, int& H) {
-    return SDL_GetRendererOutputSize(FRenderer, &W, &H) == 0;
+    // The size of the render target in use, which must be the output.
+    return SetTarget(nullptr) && SDL_GetRendererOutputSize(FRenderer, &W, &H) == 0;
 }
 
 bool TRendererDriver::ClipsTo(const SDL_Rect& Rect) {

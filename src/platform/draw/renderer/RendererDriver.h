@@ -101,23 +101,34 @@ public:
     bool OpenScreen() override;
     // The renderer renders to textures.
     bool DrawsOffscreen() override;
+    // Renders to the output from now on, to tell its size.
     bool OutputSize(int& W, int& H) override;
     bool ClipsTo(const SDL_Rect& Rect) override;
     // A renderer's back buffer keeps nothing from one present to the next.
     bool KeepsScreen() const override { return false; }
     bool WaitsForRefresh() const override { return FDriverWaits; }
 
+    // The renderer's largest texture.
     TImageLimit MaxImage() const override;
+    // A static texture holding the pixels (a blank one's are not set: only
+    // what is put on it is drawn from).
     std::unique_ptr<TSheet> MakeSheet(TWindowFrame& Owner, int Width, int Height,
                                       SDL_Surface* Pixels, bool Translucent, bool Holes) override;
     bool PutPixels(TSheet& Sheet, const SDL_Rect& Where, const uint32_t* Pixels) override;
+    // A direct target: its texture is made when a frame needs one.
     std::unique_ptr<TTarget> MakeTarget(int W, int H, std::size_t Draws) override;
 
+    // Renders to the output from now on, the swap interval set as asked.
     bool BeginFrame(bool DriverWait) override;
+    // A clear of the whole output, else a fill clipped to Area.
     void FillScreen(const SDL_Rect& Area, bool WholeOutput, TColor Color) override;
+    // The target's texture copied, or its draws drawn straight in.
     void PutRegion(TTarget& Target, const std::vector<TDrawOp>& Done, const SDL_Rect& Landing,
                    const SDL_Rect& Part, bool FillsScreen) override;
+    // SDL's commands, and OpenGL's, carried out before the wait.
     void FinishBeforeWait() override;
+    // The output presented whole; a waiting present is timed, and the
+    // driver gives its waits up when they keep returning at once.
     void Show(const std::vector<SDL_Rect>& Areas, bool DriverWait) override;
 
     // For the targets:

@@ -47,18 +47,6 @@ void FillPixels(SDL_Surface* S, const SDL_Rect& R, Uint32 Pixel) {
         std::fill_n(Row(S, Part.y + Y) + Part.x, Part.w, Pixel);
 }
 
-// Grows Box (empty when its width is 0) by R.
-void Grow(SDL_Rect& Box, const SDL_Rect& R) {
-    if (R.w <= 0 || R.h <= 0) return;
-    if (Box.w <= 0 || Box.h <= 0) {
-        Box = R;
-        return;
-    }
-    SDL_Rect Both{};
-    SDL_UnionRect(&Box, &R, &Both);
-    Box = Both;
-}
-
 // True when From's pixels can be copied into To as they are: both 32 bits
 // a pixel with the colours at the same places (To's fourth byte, unused or
 // alpha, then gets From's alpha, which the window system ignores).
@@ -186,26 +174,26 @@ std::unique_ptr<TTarget> TBlitDriver::MakeTarget(int W, int H, std::size_t) {
 }
 
 TPixelTarget::~TPixelTarget() {
-    SDL_FreeSurface(FSurface);
+    SDL_FreeSurface(FImage);
     std::free(FMemory);
 }
 
 void TPixelTarget::MarkDrawn(const SDL_Rect& Dst) {
-    Grow(FDrawn, Dst);
-    Grow(FWritten, Dst);
+    GrowBox(FDrawn, Dst);
+    GrowBox(FWritten, Dst);
 }
 
 void TPixelTarget::FillInBase(const SDL_Rect& Wanted) {
-    const SDL_Rect Whole{0, 0, FSurface->w, FSurface->h};
+    const SDL_Rect Whole{0, 0, FImage->w, FImage->h};
     SDL_Rect R{};
     if (!SDL_IntersectRect(&Wanted, &Whole, &R)) return;
     SDL_Rect U = FValid;
-    Grow(U, R);
+    GrowBox(U, R);
     if (U.x == FValid.x && U.y == FValid.y && U.w == FValid.w && U.h == FValid.h) return;
-    const Uint32 Base = Opaque(FSurface, FBase);
+    const Uint32 Base = Opaque(FImage, FBase);
     const auto Put = [&](int X, int Y, int W, int H) {
         if (W <= 0 || H <= 0) return;
-        FillPixels(FSurface, SDL_Rect{X, Y, W, H}, Base);
+        FillPixels(FImage, SDL_Rect{X, Y, W, H}, Base);
     };
     const SDL_Rect V = FValid;
     if (V.w <= 0 || V.h <= 0) {
@@ -222,7 +210,7 @@ void TPixelTarget::FillInBase(const SDL_Rect& Wanted) {
 
 SDL_Surface* TPixelTarget::PixelsFor(const SDL_Rect& Part) {
     FillInBase(Part);
-    return FSurface;
+    return FImage;
 }
 
 void TPixelTarget::RunFill(TColor Color) {
@@ -232,23 +220,23 @@ void TPixelTarget::RunFill(TColor Color) {
         // that fill's colour already: only the rest is filled, so that a
         // frame costs what its draws cost, not the control's size.
         if (FWritten.w > 0 && FWritten.h > 0) {
-            FillPixels(FSurface, FWritten, Opaque(FSurface, Color));
-            Grow(FDrawn, FWritten);
+            FillPixels(FImage, FWritten, Opaque(FImage, Color));
+            GrowBox(FDrawn, FWritten);
         }
     } else {
         // Filled in as it is drawn on, read or seen.
         FBase = Color;
         FValid = SDL_Rect{0, 0, 0, 0};
-        Grow(FDrawn, SDL_Rect{0, 0, FSurface->w, FSurface->h});
+        GrowBox(FDrawn, SDL_Rect{0, 0, FImage->w, FImage->h});
     }
     FWritten = SDL_Rect{0, 0, 0, 0};
 }
 
 void TPixelTarget::RunOp(const TDrawOp& Op) {
     if (!Op.Sheet) {
-        if (WholeFill(Op, FSurface->w, FSurface->h)) return RunFill(Op.Color);
+        if (WholeFill(Op, FImage->w, FImage->h)) return RunFill(Op.Color);
         FillInBase(Op.Dst);
-        FillPixels(FSurface, Op.Dst, Opaque(FSurface, Op.Color));
+        FillPixels(FImage, Op.Dst, Opaque(FImage, Op.Color));
         MarkDrawn(Op.Dst);
         return;
     }
@@ -281,20 +269,20 @@ void TPixelTarget::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Re
     // blends over them and the present would read the frame back from
     // memory.
     const bool Tinted = (Tint & 0xFFFFFF) != kUntinted;
-    if ((Blend || !Tinted) && Plain(From) && Plain(FSurface)) {
+    if ((Blend || !Tinted) && Plain(From) && Plain(FImage)) {
         SDL_Rect S{}, D{};
         if (!ClipCopy(TCopyPlace{Src.x, Src.y, Src.w, Src.h, Dst.x, Dst.y}, From->w, From->h,
-                      FSurface->clip_rect, S, D))
+                      FImage->clip_rect, S, D))
             return;
         FillInBase(Dst);
         const uint32_t* Pixels = Row(From, S.y) + S.x;
-        uint32_t* To = Row(FSurface, D.y) + D.x;
+        uint32_t* To = Row(FImage, D.y) + D.x;
         if (Blend && Tinted)
-            BlendTinted(Pixels, From->pitch, To, FSurface->pitch, S.w, S.h, Tint & 0xFFFFFF);
+            BlendTinted(Pixels, From->pitch, To, FImage->pitch, S.w, S.h, Tint & 0xFFFFFF);
         else if (Blend)
-            BlendOver(Pixels, From->pitch, To, FSurface->pitch, S.w, S.h);
+            BlendOver(Pixels, From->pitch, To, FImage->pitch, S.w, S.h);
         else
-            CopyRows(From, S, FSurface, D);
+            CopyRows(From, S, FImage, D);
         MarkDrawn(Dst);
         return;
     }
@@ -305,17 +293,17 @@ void TPixelTarget::Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Re
     SDL_Rect S = Src, D = Dst; // SDL clips them in place
     FillInBase(Dst);
     // A failed copy is not reported.
-    SDL_BlitSurface(From, &S, FSurface, &D);
+    SDL_BlitSurface(From, &S, FImage, &D);
     MarkDrawn(Dst);
 }
 
 bool TPixelTarget::Read(std::vector<uint32_t>& Pixels, const std::vector<TDrawOp>&) {
-    const int W = FSurface->w, H = FSurface->h;
+    const int W = FImage->w, H = FImage->h;
     FillInBase(SDL_Rect{0, 0, W, H});
     Pixels.resize(static_cast<std::size_t>(W) * static_cast<std::size_t>(H));
     for (int Y = 0; Y < H; ++Y)
         std::memcpy(&Pixels[static_cast<std::size_t>(Y) * static_cast<std::size_t>(W)],
-                    Row(FSurface, Y), static_cast<std::size_t>(W) * 4);
+                    Row(FImage, Y), static_cast<std::size_t>(W) * 4);
     return true;
 }
 

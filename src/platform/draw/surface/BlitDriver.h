@@ -54,8 +54,9 @@ private:
 // is filled in as it is drawn on, read or seen.
 class TPixelTarget final : public TTarget {
 public:
-    // Takes Memory (W x H zeroed pixels, from calloc) and Surface over.
-    TPixelTarget(void* Memory, SDL_Surface* Surface) : FMemory(Memory), FSurface(Surface) {}
+    // Takes Memory (W x H zeroed pixels, from calloc) and Image (an SDL
+    // surface on that memory) over.
+    TPixelTarget(void* Memory, SDL_Surface* Image) : FMemory(Memory), FImage(Image) {}
     ~TPixelTarget() override;
     TPixelTarget(const TPixelTarget&) = delete;
     TPixelTarget& operator=(const TPixelTarget&) = delete;
@@ -84,7 +85,7 @@ private:
     void Blit(SDL_Surface* From, bool Blend, TColor Tint, const SDL_Rect& Src, const SDL_Rect& Dst);
 
     void* FMemory;
-    SDL_Surface* FSurface;
+    SDL_Surface* FImage;
     TColor FBase = clBlack;
     SDL_Rect FWritten{0, 0, 0, 0};
     SDL_Rect FValid{0, 0, 0, 0};
@@ -110,19 +111,25 @@ public:
     bool WaitsForRefresh() const override { return false; }
 
     TImageLimit MaxImage() const override { return TImageLimit{MaxSide, MaxSide}; }
+    // Keeps the pixels as they are (a blank sheet's all transparent).
     std::unique_ptr<TSheet> MakeSheet(TWindowFrame& Owner, int Width, int Height,
                                       SDL_Surface* Pixels, bool Translucent, bool Holes) override;
     bool PutPixels(TSheet& Sheet, const SDL_Rect& Where, const uint32_t* Pixels) override;
     // Surfaces past MaxSide pixels a side are refused, as the renderer's
-    // textures are.
-    std::unique_ptr<TTarget> MakeTarget(int W, int H, std::size_t Draws) override;
+    // textures are; their memory is taken as it is filled in.
+    std::unique_ptr<TTarget> MakeTarget(int W, int H, std::size_t) override;
 
-    bool BeginFrame(bool DriverWait) override;
-    void FillScreen(const SDL_Rect& Area, bool WholeOutput, TColor Color) override;
-    void PutRegion(TTarget& Target, const std::vector<TDrawOp>& Done, const SDL_Rect& Landing,
-                   const SDL_Rect& Part, bool FillsScreen) override;
+    // The window's surface as asked for the output's size; this driver
+    // never waits itself.
+    bool BeginFrame(bool) override;
+    void FillScreen(const SDL_Rect& Area, bool, TColor Color) override;
+    // The target's pixels, filled in where they are seen, copied over.
+    void PutRegion(TTarget& Target, const std::vector<TDrawOp>&, const SDL_Rect& Landing,
+                   const SDL_Rect& Part, bool) override;
+    // Nothing is left to carry out: the areas are composed already.
     void FinishBeforeWait() override {}
-    void Show(const std::vector<SDL_Rect>& Areas, bool DriverWait) override;
+    // The areas shown (the whole surface as one update).
+    void Show(const std::vector<SDL_Rect>& Areas, bool) override;
 
     static constexpr int MaxSide = 16384;
 
