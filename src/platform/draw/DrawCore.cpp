@@ -151,8 +151,9 @@ void TCoreDevice::CopyFlipped(const TPictureSheet& Picture, const TDeviceRect& S
                               const TDeviceRect& Dst, bool Blend, uint8_t Flip) {
     // Every sheet drawn from was made by this platform's devices.
     const auto& Source = static_cast<const TSheet&>(Picture);
-    // A sheet of another window cannot be drawn from here.
-    if (!HasSurface() || !Source.Usable() || Source.Owner() != FFrame.get()) return;
+    // A sheet of another window cannot be drawn from here, nor an orphan
+    // (its owner went).
+    if (!HasSurface() || Source.Owner() != FFrame.get()) return;
     TDrawOp Op;
     Op.Sheet = &Source;
     Op.Src = ToSdl(Src);
