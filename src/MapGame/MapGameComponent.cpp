@@ -135,6 +135,10 @@ void TMapGame::SetOffsetY(int32_t Value) {
     if (FView->SetOffset(std::nullopt, Value)) Repaint();
 }
 
+void TMapGame::SetOffset(int32_t X, int32_t Y) {
+    if (FView->SetOffset(X, Y)) Repaint();
+}
+
 int64_t TMapGame::GetScrollPixelX() const {
     return FView->ScrollPixelX();
 }
@@ -149,6 +153,10 @@ void TMapGame::SetScrollPixelX(int64_t Value) {
 
 void TMapGame::SetScrollPixelY(int64_t Value) {
     if (FView->SetScrollPixel(std::nullopt, Value)) Repaint();
+}
+
+void TMapGame::SetScrollPixel(int64_t X, int64_t Y) {
+    if (FView->SetScrollPixel(X, Y)) Repaint();
 }
 
 // --- The views -------------------------------------------------------------

@@ -158,6 +158,13 @@ public:
     // Sets the row offset as SetOffsetX sets the column one, by MapHeight and
     // ItemHeight.
     void SetOffsetY(int32_t Value);
+    // Moves the view along both axes: as SetOffsetX(X) and then
+    // SetOffsetY(Y), but with one repaint (none when the position stays), so
+    // that no frame shows the view moved along one axis only. Both values
+    // are worked out before either is stored: what SetOffsetX(X) or
+    // SetOffsetY(Y) would raise (X's error first) is raised, and then
+    // nothing has changed.
+    void SetOffset(int32_t X, int32_t Y);
 
     // The exact view; off by default. Switching it on sets the pixel
     // position to the offset times the cell size; switching it off sets the
@@ -191,6 +198,10 @@ public:
     void SetScrollPixelX(int64_t Value);
     // Sets the position in pixels down the map; see GetScrollPixelX.
     void SetScrollPixelY(int64_t Value);
+    // Moves the view along both axes, in pixels: as SetScrollPixelX(X) and
+    // then SetScrollPixelY(Y), with one repaint (none when the position
+    // stays) and, on an error, no change; see SetOffset(X, Y).
+    void SetScrollPixel(int64_t X, int64_t Y);
 
     // The view size in cells: client size over cell size, rounded to the
     // nearest integer, exact halves to even. Raises EZeroDivide or
