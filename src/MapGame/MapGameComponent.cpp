@@ -210,8 +210,12 @@ void TMapGame::PaintCells() {
     TDXDraw::Paint();
     // Nothing to draw on: the handlers' draws would reach no surface.
     if (!GetSurface() && GetParentForm()) return;
-    TPassAxis Columns, Rows;
-    FView->PassAxes(Columns, Rows);
+    // The axes as constants of the pass's own: the view was given the
+    // addresses of those it filled in, so the loop would otherwise read them
+    // again after every handler call.
+    TPassAxis ColumnsOut, RowsOut;
+    FView->PassAxes(ColumnsOut, RowsOut);
+    const TPassAxis Columns = ColumnsOut, Rows = RowsOut;
     if (Rows.Count <= 0) return;
     // A handler may destroy the map (or its form): the pass ends there.
     const TDestroyWatch Watch(this);
