@@ -30,7 +30,7 @@
 
 namespace mapgame {
 
-class TMapView; // the component's own
+class TMapView; // a map's view: the component's own, its header not installed
 
 // Fired for each visible cell by Paint: its pixel position, the loop's map
 // position (not folded: may lie outside a wrapping map) and the cell value.
