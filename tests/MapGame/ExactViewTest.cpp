@@ -1,6 +1,9 @@
 // The exact view: pixel positions clamped or folded, the cells a pass
 // paints, the cell picked under a pixel, CellRect in both views, and random
-// sequences of calls checked against a small model of the rules.
+// sequences of calls checked against a small model of the rules; and
+// TExactView on its own.
+#include "ExactView.h"
+
 #include "MapFixture.h"
 
 #include <algorithm>
@@ -519,6 +522,132 @@ TEST(ExactViewMouse, AHandlerThatDestroysTheMapEndsThePress) {
     };
     Map->MouseDown(mbLeft, {}, 10, 10);
     EXPECT_EQ(Reports, 1);
+}
+
+} // namespace
+
+// --- Views switched from a handler ------------------------------------------------
+
+// The view a handler replaces is gone at once: the pass and the press go on
+// with what they took from it before, and touch it no more.
+TEST(ExactViewSwitch, FromADrawItemHandlerMidPass) {
+    TTestMap Map; // 536 x 348: the default pass is 18 x 12 cells
+    Map.GiveWindow();
+    int Drawn = 0;
+    Map.DrawItem = [&](int32_t, int32_t, int32_t, int32_t, int32_t) {
+        if (Drawn++ == 0) Map.SetExactView(true);
+    };
+    Map.Paint();
+    EXPECT_TRUE(Map.GetExactView());
+    // The first pass whole, then the one the switch asked for: 17 x 11.
+    EXPECT_EQ(Drawn, 18 * 12 + 17 * 11);
+    EXPECT_EQ(Map.Paints, 1);
+}
+
+TEST(ExactViewSwitch, FromAMouseSelectHandlerMidPress) {
+    for (bool Exact : {false, true}) {
+        SCOPED_TRACE(Exact);
+        TTestMap Map;
+        Map.SetExactView(Exact);
+        int Reports = 0;
+        Map.MouseSelect = [&](TMouseButton, int32_t, int32_t, int32_t, int32_t) {
+            ++Reports;
+            Map.SetExactView(!Map.GetExactView());
+        };
+        Map.MouseDown(mbLeft, {}, 70, 40);
+        // As many reports as the view the press came to makes.
+        EXPECT_EQ(Reports, Exact ? 1 : 2);
+    }
+}
+
+// --- TExactView on its own ----------------------------------------------------------
+
+namespace {
+
+// A map of the main form's size: 536 x 348 of 32-pixel cells on a bounded
+// 40 x 40 map, so positions 0 .. 744 across and 0 .. 932 down.
+struct TExactViewTest : ::testing::Test {
+    TExactViewTest() { Map.SetBounds(0, 0, 536, 348); }
+    TMapGame Map{nullptr};
+};
+
+TEST_F(TExactViewTest, TakesOverOffsetsAsPixelsClampedOrFolded) {
+    const TExactView Inside(Map, 3, 5);
+    EXPECT_EQ(Inside.ScrollPixelX(), 96);
+    EXPECT_EQ(Inside.ScrollPixelY(), 160);
+    const TExactView Past(Map, 40, INT32_MIN);
+    EXPECT_EQ(Past.ScrollPixelX(), 744);
+    EXPECT_EQ(Past.ScrollPixelY(), 0);
+    EXPECT_EQ(Past.OffsetX(), 744 / 32);
+    Map.SetRecicled(true);
+    const TExactView Wrapping(Map, -1, 41);
+    EXPECT_EQ(Wrapping.ScrollPixelX(), 39 * 32);
+    EXPECT_EQ(Wrapping.ScrollPixelY(), 32);
+    Map.SetItemHeight(0);
+    EXPECT_THROW(TExactView(Map, 0, 0), EItemSizeError);
+}
+
+TEST_F(TExactViewTest, SetScrollPixelSaysWhetherThePositionMovedAndStoresAllOrNothing) {
+    TExactView View(Map, 0, 0);
+    EXPECT_FALSE(View.SetScrollPixel(-1, -1));
+    EXPECT_TRUE(View.SetScrollPixel(std::nullopt, 17));
+    EXPECT_EQ(View.ScrollPixelX(), 0);
+    EXPECT_EQ(View.ScrollPixelY(), 17);
+    EXPECT_TRUE(View.SetOffset(2, std::nullopt)); // pixel 64
+    EXPECT_EQ(View.ScrollPixelX(), 64);
+    EXPECT_FALSE(View.SetScrollPixel(64, 17));
+    Map.SetItemHeight(-1);
+    EXPECT_THROW(View.SetScrollPixel(100, std::nullopt), EItemSizeError);
+    EXPECT_THROW(View.SetOffset(1, 1), EItemSizeError);
+    EXPECT_EQ(View.ScrollPixelX(), 64);
+    EXPECT_EQ(View.ScrollPixelY(), 17);
+}
+
+TEST_F(TExactViewTest, KeepsItsPositionThroughSizesItCannotUse) {
+    TExactView View(Map, 0, 0);
+    ASSERT_TRUE(View.SetScrollPixel(700, 900));
+    // This view is not the map's own: it is told of changes by hand.
+    Map.SetBounds(0, 0, 640, 480); // largest 640 and 800
+    View.SizesChanged();
+    EXPECT_EQ(View.ScrollPixelX(), 640);
+    EXPECT_EQ(View.ScrollPixelY(), 800);
+    Map.SetItemWidth(0);
+    View.SizesChanged(); // raises nothing, changes nothing
+    EXPECT_EQ(View.ScrollPixelX(), 640);
+    Map.SetItemWidth(16); // 640 - 640 = 0
+    View.SizesChanged();
+    EXPECT_EQ(View.ScrollPixelX(), 0);
+    EXPECT_EQ(View.ScrollPixelY(), 800);
+}
+
+TEST_F(TExactViewTest, PassAxesStartAtThePositionsCellWithinIt) {
+    TExactView View(Map, 0, 0);
+    ASSERT_TRUE(View.SetScrollPixel(40, 932));
+    TPassAxis Columns, Rows;
+    View.PassAxes(Columns, Rows);
+    // Across: cell 1 at -8, then while cells start before pixel 536.
+    EXPECT_EQ(Columns.First, 1);
+    EXPECT_EQ(Columns.Start, -8);
+    EXPECT_EQ(Columns.Count, 17);
+    // Down: flush with the bottom, rows 29 .. 39 from -4.
+    EXPECT_EQ(Rows.First, 29);
+    EXPECT_EQ(Rows.Start, -4);
+    EXPECT_EQ(Rows.Count, 11);
+}
+
+TEST_F(TExactViewTest, APressReportsTheDrawnCellOnceOrNone) {
+    TExactView View(Map, 0, 0);
+    ASSERT_TRUE(View.SetScrollPixel(40, 0));
+    EXPECT_FALSE(View.ReportsPressTwice());
+    int32_t LX = -77, LY = -77;
+    ASSERT_TRUE(View.SelectedCell(23, 0, LX, LY)); // map pixel 63: cell 1
+    EXPECT_EQ(LX, 1);
+    ASSERT_TRUE(View.SelectedCell(24, 0, LX, LY)); // map pixel 64: cell 2
+    EXPECT_EQ(LX, 2);
+    LX = -77;
+    EXPECT_FALSE(View.SelectedCell(536, 0, LX, LY));
+    EXPECT_FALSE(View.SelectedCell(-1, 0, LX, LY));
+    EXPECT_EQ(LX, -77);
 }
 
 } // namespace

@@ -78,3 +78,131 @@ TEST(Scrolling, AWrappingMapNeedsNoCellSize) {
     EXPECT_NO_THROW(Map.SetOffsetX(-1));
     EXPECT_EQ(Map.GetOffsetX(), 39);
 }
+
+// --- Both axes in one call, in either view ------------------------------------
+
+namespace {
+
+struct TBothAxesCase {
+    const char* Name;
+    bool Exact, Recicled, ByPixel;
+    int32_t MapWidth, MapHeight;
+    int64_t StartX, StartY; // set one axis at a time first
+    int64_t X, Y;           // then both at once
+};
+
+// A map of the main form's size in the given view, at its start position.
+void SetUpBothAxes(TTestMap& Map, const TBothAxesCase& C) {
+    Map.SetMapWidth(C.MapWidth);
+    Map.SetMapHeight(C.MapHeight);
+    Map.SetRecicled(C.Recicled);
+    Map.SetExactView(C.Exact);
+    FillWithCoordinates(Map);
+    if (C.ByPixel) {
+        Map.SetScrollPixelX(C.StartX);
+        Map.SetScrollPixelY(C.StartY);
+    } else {
+        Map.SetOffsetX(static_cast<int32_t>(C.StartX));
+        Map.SetOffsetY(static_cast<int32_t>(C.StartY));
+    }
+}
+
+class BothAxes : public ::testing::TestWithParam<TBothAxesCase> {};
+
+// One call moves both axes as the two single setters do, with one repaint
+// that already shows both moved (none when nothing moved).
+TEST_P(BothAxes, MoveAsTheTwoSingleSettersWithOneRepaint) {
+    const TBothAxesCase& C = GetParam();
+    TTestMap Singles, Pair;
+    SetUpBothAxes(Singles, C);
+    SetUpBothAxes(Pair, C);
+    Singles.GiveWindow();
+    Pair.GiveWindow();
+    if (C.ByPixel) {
+        Singles.SetScrollPixelX(C.X);
+        Singles.SetScrollPixelY(C.Y);
+    } else {
+        Singles.SetOffsetX(static_cast<int32_t>(C.X));
+        Singles.SetOffsetY(static_cast<int32_t>(C.Y));
+    }
+    TPaintRecorder Seen;
+    Seen.Attach(Pair);
+    const int64_t BeforeX = Pair.GetScrollPixelX(), BeforeY = Pair.GetScrollPixelY();
+    C.ByPixel ? Pair.SetScrollPixel(C.X, C.Y)
+              : Pair.SetOffset(static_cast<int32_t>(C.X), static_cast<int32_t>(C.Y));
+    EXPECT_EQ(Pair.GetScrollPixelX(), Singles.GetScrollPixelX());
+    EXPECT_EQ(Pair.GetScrollPixelY(), Singles.GetScrollPixelY());
+    EXPECT_EQ(Pair.GetOffsetX(), Singles.GetOffsetX());
+    EXPECT_EQ(Pair.GetOffsetY(), Singles.GetOffsetY());
+    const bool Moved = Pair.GetScrollPixelX() != BeforeX || Pair.GetScrollPixelY() != BeforeY;
+    EXPECT_EQ(Pair.Paints, Moved ? 1 : 0);
+    // The one pass is the pass of the final position, cell for cell.
+    TPaintRecorder Final;
+    Final.Attach(Singles);
+    Singles.Paint();
+    EXPECT_EQ(Seen.Drawn, Moved ? Final.Drawn : std::vector<TReportedCell>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scrolling, BothAxes,
+    ::testing::Values(
+        // The default view, W 17 and H 11 on a bounded 40 x 40 map.
+        TBothAxesCase{"DefaultDiagonal", false, false, false, 40, 40, 0, 0, 5, 7},
+        TBothAxesCase{"DefaultClampsEachAxis", false, false, false, 40, 40, 3, 3, 100, -4},
+        TBothAxesCase{"DefaultOneAxisMoves", false, false, false, 40, 40, 3, 3, 3, 9},
+        TBothAxesCase{"DefaultNothingMoves", false, false, false, 40, 40, 23, 29, 99, 30},
+        TBothAxesCase{"DefaultNarrowMap", false, false, false, 5, 40, 0, 0, 3, INT32_MAX},
+        TBothAxesCase{"DefaultWrapsTheSeam", false, true, false, 40, 40, 0, 39, -1, 40},
+        TBothAxesCase{"DefaultWrapsExtremes", false, true, false, 40, 40, 5, 5, INT32_MIN,
+                      INT32_MAX},
+        TBothAxesCase{"DefaultByPixel", false, false, true, 40, 40, 0, 0, 100, 200},
+        TBothAxesCase{"DefaultByPixelWrapping", false, true, true, 40, 40, 0, 0, -1, INT64_MIN},
+        // The exact view.
+        TBothAxesCase{"ExactDiagonal", true, false, true, 40, 40, 0, 0, 33, 65},
+        TBothAxesCase{"ExactClampsFlush", true, false, true, 40, 40, 10, 10, INT64_MAX, -9},
+        TBothAxesCase{"ExactNothingMoves", true, false, true, 40, 40, 744, 932, 900, 1000},
+        TBothAxesCase{"ExactFolds", true, true, true, 40, 40, 0, 0, -1, INT64_MIN},
+        TBothAxesCase{"ExactByOffset", true, false, false, 40, 40, 1, 1, 12, 20},
+        TBothAxesCase{"ExactByOffsetWrapping", true, true, false, 40, 40, 1, 1, -1, INT32_MAX}),
+    [](const ::testing::TestParamInfo<TBothAxesCase>& Info) { return Info.param.Name; });
+
+} // namespace
+
+TEST(Scrolling, BothAxesRaiseAsTheSingleSettersAndChangeNothing) {
+    // Bounded, default view: a cell size of 0 makes the clamp divide by
+    // zero, on the second axis as on the first.
+    TTestMap Map;
+    Map.SetOffset(4, 6);
+    Map.SetItemHeight(0);
+    Map.GiveWindow();
+    const int Paints = Map.Paints;
+    EXPECT_THROW(Map.SetOffsetY(8), EZeroDivide);
+    EXPECT_THROW(Map.SetOffset(9, 8), EZeroDivide);
+    EXPECT_EQ(Map.GetOffsetX(), 4); // not moved along X either
+    EXPECT_EQ(Map.GetOffsetY(), 6);
+    EXPECT_EQ(Map.Paints, Paints);
+    // By pixel, in both views: EItemSizeError for either cell size.
+    for (bool Exact : {false, true}) {
+        SCOPED_TRACE(Exact);
+        TTestMap M;
+        M.SetExactView(Exact);
+        M.SetScrollPixel(64, 96);
+        M.SetItemWidth(-1);
+        EXPECT_THROW(M.SetScrollPixelX(1), EItemSizeError);
+        EXPECT_THROW(M.SetScrollPixel(1, 1), EItemSizeError);
+        M.SetItemWidth(32);
+        M.SetItemHeight(0);
+        EXPECT_THROW(M.SetScrollPixel(1, 1), EItemSizeError);
+        M.SetItemHeight(32);
+        EXPECT_EQ(M.GetScrollPixelX(), 64);
+        EXPECT_EQ(M.GetScrollPixelY(), 96);
+    }
+    // A wrapping map needs no cell size to move by whole cells.
+    TTestMap Wrapping;
+    Wrapping.SetRecicled(true);
+    Wrapping.SetItemWidth(0);
+    Wrapping.SetItemHeight(0);
+    EXPECT_NO_THROW(Wrapping.SetOffset(-1, 41));
+    EXPECT_EQ(Wrapping.GetOffsetX(), 39);
+    EXPECT_EQ(Wrapping.GetOffsetY(), 1);
+}

@@ -7,6 +7,8 @@
 //  - the pixel position lies where the clamp (bounded map: 0 .. map pixels
 //    - client size, at least 0) or the fold (wrapping map: 0 .. map pixels
 //    - 1) puts it, and the offset is the position's cell;
+//  - moving both axes in one call (SetScrollPixel, SetOffset) gives what
+//    the two single-axis setters give, and an error changes nothing;
 //  - a paint pass starts at the offset's cell, drawn at minus the position
 //    within it, steps a cell at a time while a cell starts inside the client
 //    area (a bounded map stopping after its last column and row), row by
@@ -148,6 +150,7 @@ private:
             kPixelY,
             kOffset,
             kToggle,
+            kBoth,
             kPaint,
             kOpCount
         };
@@ -195,10 +198,49 @@ private:
                 Map.SetExactView(true);
             });
             break;
+        case kBoth:
+            BothAxes(In, PixelsX, PixelsY);
+            break;
         default:
             Paint();
             break;
         }
+    }
+
+    // Both axes in one call (by pixel or by offset): an error changes
+    // nothing; otherwise the position is the one the two single setters
+    // give from the same start.
+    void BothAxes(TReader& In, int64_t PixelsX, int64_t PixelsY) {
+        const bool ByOffset = In.Byte() % 2;
+        const int64_t X = ByOffset ? static_cast<int32_t>(In.Bytes(4)) : In.Position(PixelsX);
+        const int64_t Y = ByOffset ? static_cast<int32_t>(In.Bytes(4)) : In.Position(PixelsY);
+        const int64_t StartX = Map.GetScrollPixelX(), StartY = Map.GetScrollPixelY();
+        const bool Valid = SizesValid();
+        try {
+            ByOffset ? Map.SetOffset(static_cast<int32_t>(X), static_cast<int32_t>(Y))
+                     : Map.SetScrollPixel(X, Y);
+        } catch (const Exception& E) {
+            if (Valid) Fail("moving both axes raised \"%s\" with valid cell sizes", E.what());
+            CHECK_EQ(Map.GetScrollPixelX(), StartX);
+            CHECK_EQ(Map.GetScrollPixelY(), StartY);
+            return;
+        } catch (...) {
+            Fail("moving both axes raised something that is no Exception");
+        }
+        if (!Valid) Fail("moving both axes raised nothing with invalid cell sizes");
+        const int64_t PairX = Map.GetScrollPixelX(), PairY = Map.GetScrollPixelY();
+        Map.SetScrollPixel(StartX, StartY); // the start lies in range: it stays as it is
+        CHECK_EQ(Map.GetScrollPixelX(), StartX);
+        CHECK_EQ(Map.GetScrollPixelY(), StartY);
+        if (ByOffset) {
+            Map.SetOffsetX(static_cast<int32_t>(X));
+            Map.SetOffsetY(static_cast<int32_t>(Y));
+        } else {
+            Map.SetScrollPixelX(X);
+            Map.SetScrollPixelY(Y);
+        }
+        CHECK_EQ(Map.GetScrollPixelX(), PairX);
+        CHECK_EQ(Map.GetScrollPixelY(), PairY);
     }
 
     // The position and the offset on one axis.

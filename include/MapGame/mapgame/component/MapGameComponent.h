@@ -30,6 +30,8 @@
 
 namespace mapgame {
 
+class TMapView; // a map's view: the component's own, its header not installed
+
 // Fired for each visible cell by Paint: its pixel position, the loop's map
 // position (not folded: may lie outside a wrapping map) and the cell value.
 using TDrawItem = std::function<void(int32_t X, int32_t Y, int32_t LX, int32_t LY, int32_t Item)>;
@@ -156,13 +158,20 @@ public:
     // Sets the row offset as SetOffsetX sets the column one, by MapHeight and
     // ItemHeight.
     void SetOffsetY(int32_t Value);
+    // Moves the view along both axes: as SetOffsetX(X) and then
+    // SetOffsetY(Y), but with one repaint (none when the position stays), so
+    // that no frame shows the view moved along one axis only. Both values
+    // are worked out before either is stored: what SetOffsetX(X) or
+    // SetOffsetY(Y) would raise (X's error first) is raised, and then
+    // nothing has changed.
+    void SetOffset(int32_t X, int32_t Y);
 
     // The exact view; off by default. Switching it on sets the pixel
     // position to the offset times the cell size; switching it off sets the
     // offset to the position's cell as SetOffsetX and SetOffsetY of the
     // default view would. Either way the map repaints. A switch raises
     // EItemSizeError, changing nothing, for a cell size below 1.
-    bool GetExactView() const { return FExactView; }
+    bool GetExactView() const;
     // Switches the exact view on or off; see GetExactView.
     void SetExactView(bool Value);
 
@@ -189,6 +198,10 @@ public:
     void SetScrollPixelX(int64_t Value);
     // Sets the position in pixels down the map; see GetScrollPixelX.
     void SetScrollPixelY(int64_t Value);
+    // Moves the view along both axes, in pixels: as SetScrollPixelX(X) and
+    // then SetScrollPixelY(Y), with one repaint (none when the position
+    // stays) and, on an error, no change; see SetOffset(X, Y).
+    void SetScrollPixel(int64_t X, int64_t Y);
 
     // The view size in cells: client size over cell size, rounded to the
     // nearest integer, exact halves to even. Raises EZeroDivide or
@@ -339,34 +352,17 @@ protected:
     void Resize() override;
 
 private:
-    // One axis of a paint pass: Count cells from map column (row) First,
-    // the first at pixel Start, each ItemWidth (ItemHeight) further on.
-    struct TPassAxis {
-        int32_t First = 0;
-        int64_t Count = 0;
-        int32_t Start = 0;
-    };
-    // The axes of a paint pass now, in either view.
-    void PassAxes(TPassAxis& Columns, TPassAxis& Rows) const;
-    // Raises EItemSizeError unless both cell sizes are at least 1.
-    void CheckItemSizes() const;
-    bool ItemSizesValid() const { return FItemWidth > 0 && FItemHeight > 0; }
-    // The exact position clamped or folded for the current sizes.
-    int64_t NormalisedPixelX(int64_t Value) const;
-    int64_t NormalisedPixelY(int64_t Value) const;
-    // Exact view: the position clamped or folded again, when it can be.
+    // The view's position, clamped or folded again for the current sizes
+    // where its rules say so.
     void KeepPosition();
     // One paint pass: the body of Paint.
     void PaintCells();
     // The store index of a cell, or -1 for a cell outside a bounded map.
     int32_t CellIndex(int32_t LX, int32_t LY) const;
-    void CellAt(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const;
 
-    int32_t FOffsetX = 0;
-    int32_t FOffsetY = 0;
-    bool FExactView = false;
-    int64_t FPixelX = 0; // the exact view's position, in its range while the cell sizes are valid
-    int64_t FPixelY = 0;
+    // The view (default or exact), never null: the scroll position and
+    // where cells lie in the client area. Replaced whole by SetExactView.
+    std::unique_ptr<TMapView> FView;
     int32_t FMapWidth = 40;
     int32_t FMapHeight = 40;
     int32_t FItemWidth = 32;
