@@ -280,7 +280,7 @@ TEST(TiledZstd, AFrameStatingALargeWindowIsReadForASmallLayer) {
 }
 
 TEST(TiledZstd, FramesWithoutAContentSizeStillMatchTheLayer) {
-    const std::string Four = CellBytes(Sample(4));
+    const std::string Four = ZstdStream(CellBytes(Sample(4)));
     struct TCase {
         const char* Name;
         std::string Frame;
@@ -289,8 +289,8 @@ TEST(TiledZstd, FramesWithoutAContentSizeStillMatchTheLayer) {
     const TCase Cases[] = {
         {"more than the layer", ZstdStream(CellBytes(Sample(5))), "more than the layer"},
         {"less than the layer", ZstdStream(CellBytes(Sample(3))), "shorter than the layer"},
-        {"two frames", ZstdStream(Four) + ZstdStream(Four), "after the end"},
-        {"cut short", ZstdStream(Four).substr(0, ZstdStream(Four).size() - 2), "truncated"},
+        {"two frames", Four + Four, "after the end"},
+        {"cut short", Four.substr(0, Four.size() - 2), "truncated"},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

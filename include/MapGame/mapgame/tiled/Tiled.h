@@ -153,7 +153,7 @@ constexpr int64_t TiledMaxMapCells = int64_t{1} << 27;
 // but each tileset of the map keeps its own copy of its values.
 constexpr int64_t TiledMaxTilesetParts = int64_t{1} << 20;
 // JSON nested deeper than this (arrays and objects within each other) is
-// refused before it is read. Groups of layers nested deeper than
+// refused before any value in it is read. Groups of layers nested deeper than
 // TiledMaxGroupDepth, and class properties deeper than that, are refused.
 constexpr int TiledMaxJsonDepth = 256;
 constexpr int TiledMaxGroupDepth = 100;
