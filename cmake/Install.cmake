@@ -31,16 +31,20 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/mapgame.pc.in" "${PROJECT_BINARY_DIR
 install(FILES "${PROJECT_BINARY_DIR}/mapgame.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The Tiled reader, where it was built: MapGame::Tiled in an export set of
-# its own (the package finds its libraries only when a program asks for it
-# or they are there), and mapgame-tiled.pc.
+# The Tiled reader and its drawer, where they were built: MapGame::Tiled
+# (no SDL) and MapGame::TiledDraw (on the platform) in an export set of
+# their own (the package finds the reader's libraries only when a program
+# asks for them or they are there), mapgame-tiled.pc and
+# mapgame-tiled-draw.pc.
 if(TARGET mapgame_tiled)
-    install(TARGETS mapgame_tiled EXPORT MapGameTiledTargets
+    install(TARGETS mapgame_tiled mapgame_tiled_draw EXPORT MapGameTiledTargets
             ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
     install(EXPORT MapGameTiledTargets NAMESPACE MapGame:: DESTINATION ${MAPGAME_CMAKE_DIR})
-    configure_file("${PROJECT_SOURCE_DIR}/cmake/mapgame-tiled.pc.in"
-                   "${PROJECT_BINARY_DIR}/mapgame-tiled.pc" @ONLY)
-    install(FILES "${PROJECT_BINARY_DIR}/mapgame-tiled.pc"
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    foreach(pc mapgame-tiled mapgame-tiled-draw)
+        configure_file("${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in" "${PROJECT_BINARY_DIR}/${pc}.pc"
+                       @ONLY)
+        install(FILES "${PROJECT_BINARY_DIR}/${pc}.pc"
+                DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    endforeach()
 endif()

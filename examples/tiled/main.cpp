@@ -4,7 +4,7 @@
 // pixels a second. A file that cannot be shown is reported in the error
 // box and on standard error, and the program ends with status 1.
 #include <MapGame.h>
-#include <mapgame/tiled/Tiled.h>
+#include <mapgame/tileddraw/TiledDraw.h>
 
 #include <algorithm>
 #include <chrono>

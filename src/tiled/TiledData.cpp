@@ -1,5 +1,6 @@
 // The tile data decoders of the Tiled reader: base64, zlib/gzip, zstd, CSV.
 #include "TiledData.h"
+#include "TiledText.h"
 
 #include <mapgame/tiled/Tiled.h>
 
@@ -10,6 +11,7 @@
 
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 namespace mapgame::tiled {
 
@@ -148,34 +150,25 @@ void DecodeZstd(const uint8_t* In, std::size_t InSize, uint8_t* Out, std::size_t
     if (Declared != ZSTD_CONTENTSIZE_UNKNOWN && Declared != Size)
         Bad("zstd data holds " + std::to_string(Declared) + " bytes where the layer needs " +
             std::to_string(Size));
+    // Exactly one frame, nothing after it.
+    const std::size_t Frame = ZSTD_findFrameCompressedSize(In, InSize);
+    if (ZSTD_isError(Frame)) {
+        if (ZSTD_getErrorCode(Frame) == ZSTD_error_srcSize_wrong) Bad("zstd data is truncated");
+        Bad(std::string("corrupt zstd data: ") + ZSTD_getErrorName(Frame));
+    }
+    if (Frame != InSize) Bad("more data after the end of the zstd frame");
     std::unique_ptr<ZSTD_DCtx, std::size_t (*)(ZSTD_DCtx*)> D(ZSTD_createDCtx(), ZSTD_freeDCtx);
     if (!D) Bad("cannot start the zstd decoder");
-    // A window no larger than the layer needs (within zstd's usual range),
-    // so that a hostile frame header cannot make the decoder reserve more.
-    int WindowLog = 10;
-    while (WindowLog < 27 && (std::size_t{1} << WindowLog) < Size)
-        ++WindowLog;
-    ZSTD_DCtx_setParameter(D.get(), ZSTD_d_windowLogMax, std::max(WindowLog + 1, 21));
-    ZSTD_inBuffer I{In, InSize, 0};
-    ZSTD_outBuffer O{Out, Size, 0};
-    uint8_t Extra = 0;
-    bool Full = false;
-    for (;;) {
-        if (O.pos == O.size && !Full) {
-            Full = true;
-            O = ZSTD_outBuffer{&Extra, 1, 0};
-        }
-        std::size_t InBefore = I.pos, OutBefore = O.pos;
-        std::size_t R = ZSTD_decompressStream(D.get(), &O, &I);
-        if (ZSTD_isError(R)) Bad(std::string("corrupt zstd data: ") + ZSTD_getErrorName(R));
-        if (Full && O.pos != 0)
+    // Decoded at once into the layer's own cells: the decoder keeps no
+    // window of its own, so a frame stating a large window (zstd -19 writes
+    // 8 MiB) costs no more memory than the layer and the decoder's tables.
+    const std::size_t R = ZSTD_decompressDCtx(D.get(), Out, Size, In, InSize);
+    if (ZSTD_isError(R)) {
+        if (ZSTD_getErrorCode(R) == ZSTD_error_dstSize_tooSmall)
             Bad("zstd data holds more than the layer's " + std::to_string(Size) + " bytes");
-        if (R == 0) break; // the frame is complete
-        if (I.pos == InBefore && O.pos == OutBefore)
-            Bad("zstd data is truncated: " + Sizes(Full ? Size : O.pos, Size));
+        Bad(std::string("corrupt zstd data: ") + ZSTD_getErrorName(R));
     }
-    if (!Full && O.pos != Size) Bad("zstd data is shorter than the layer: " + Sizes(O.pos, Size));
-    if (I.pos != I.size) Bad("more data after the end of the zstd frame");
+    if (R != Size) Bad("zstd data is shorter than the layer: " + Sizes(R, Size));
 }
 
 void ParseCsv(std::string_view Text, std::vector<uint32_t>& Out, std::size_t Count) {
@@ -229,7 +222,7 @@ std::vector<uint32_t> DecodeLayerText(std::string_view Text, std::string_view En
         ParseCsv(Text, Cells, Count);
         return Cells;
     }
-    if (Encoding != "base64") Bad("unknown encoding \"" + std::string(Encoding) + "\"");
+    if (Encoding != "base64") Bad("unknown encoding " + Quoted(Encoding));
     if (Compression.empty()) {
         std::vector<uint8_t> Raw = DecodeBase64(Text);
         if (Raw.size() != Bytes) Bad("base64 data holds " + Sizes(Raw.size(), Bytes));
@@ -240,7 +233,7 @@ std::vector<uint32_t> DecodeLayerText(std::string_view Text, std::string_view En
     }
     bool Zstd = Compression == "zstd";
     if (!Zstd && Compression != "zlib" && Compression != "gzip")
-        Bad("unknown compression \"" + std::string(Compression) + "\"");
+        Bad("unknown compression " + Quoted(Compression));
     std::vector<uint8_t> Packed = DecodeBase64(Text);
     // No stream of these kinds expands further than this (deflate about
     // 1032 to 1, zstd's run blocks about 2^15 to 1): a layer beyond it is

@@ -2,11 +2,16 @@
 // cell's tile per layer with its flips and the frame of its animation.
 #include <mapgame/controls/DXDraws.h>
 #include <mapgame/platform/DXImageList.h>
-#include <mapgame/tiled/Tiled.h>
+#include <mapgame/tileddraw/TiledDraw.h>
+
+#include "TiledText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <memory>
+#include <tuple>
 
 namespace mapgame {
 
@@ -34,6 +39,11 @@ int64_t TilesAlong(int64_t Extent, int64_t Size, int64_t Margin, int64_t Spacing
 } // namespace
 
 TTiledDrawer::TTiledDrawer(const TTiledMap& Map, TDXImageList& List) : FMap(Map), FList(List) {
+    // Each picture file is decoded once for the map, and each way of
+    // cutting it is one list item, however many tilesets name it.
+    std::map<std::string, std::unique_ptr<TPicture>> Decoded;
+    using TCut = std::tuple<std::string, int32_t, int32_t, int64_t, int64_t, int64_t, int64_t>;
+    std::map<TCut, int32_t> Items;
     for (const TTiledTileset& T : Map.Tilesets) {
         auto& Runs = FAnimations.emplace_back();
         for (const TTiledAnimation& A : T.Animations) {
@@ -44,29 +54,40 @@ TTiledDrawer::TTiledDrawer(const TTiledMap& Map, TDXImageList& List) : FMap(Map)
         }
         FItems.push_back(-1);
         if (T.Image.empty() || T.TileWidth < 1 || T.TileHeight < 1) continue;
-        TPicture Whole;
-        try {
-            Whole.LoadFromFile(T.Image);
-        } catch (const Exception& E) {
-            throw ETiledError(Map.FileName + ": tileset \"" + T.Name + "\": " + E.what());
+        std::unique_ptr<TPicture>& Whole = Decoded[T.Image];
+        if (!Whole) {
+            auto Picture = std::make_unique<TPicture>();
+            try {
+                Picture->LoadFromFile(T.Image);
+            } catch (const Exception& E) {
+                Decoded.erase(T.Image);
+                throw ETiledError(Map.FileName + ": tileset " + tiled::Quoted(T.Name) + ": " +
+                                  E.what());
+            }
+            Whole = std::move(Picture);
         }
         // The tiles' part of the picture: the margin cut off, as many
         // columns and rows as the tileset names and the picture holds, so
         // that pattern N of the item is the tileset's tile N.
         const int64_t Margin = std::max(T.Margin, 0), Spacing = std::max(T.Spacing, 0);
-        int64_t Columns = TilesAlong(Whole.GetWidth(), T.TileWidth, Margin, Spacing);
-        int64_t Rows = TilesAlong(Whole.GetHeight(), T.TileHeight, Margin, Spacing);
+        int64_t Columns = TilesAlong(Whole->GetWidth(), T.TileWidth, Margin, Spacing);
+        int64_t Rows = TilesAlong(Whole->GetHeight(), T.TileHeight, Margin, Spacing);
         if (T.Columns > 0) Columns = std::min<int64_t>(Columns, T.Columns);
         if (T.TileCount > 0 && Columns > 0)
             Rows = std::min<int64_t>(Rows, (T.TileCount + Columns - 1) / Columns);
         if (Columns < 1 || Rows < 1) continue;
+        const TCut Cut{T.Image, T.TileWidth, T.TileHeight, Margin, Spacing, Columns, Rows};
+        if (auto Same = Items.find(Cut); Same != Items.end()) {
+            FItems.back() = Same->second;
+            continue;
+        }
         const int64_t W = Columns * T.TileWidth + (Columns - 1) * Spacing;
         const int64_t H = Rows * T.TileHeight + (Rows - 1) * Spacing;
         std::vector<uint32_t> Pixels(static_cast<std::size_t>(W * H));
-        const std::vector<uint32_t>& From = Whole.GetPixels();
+        const std::vector<uint32_t>& From = Whole->GetPixels();
         for (int64_t Y = 0; Y < H; ++Y)
             std::copy_n(From.begin() +
-                            static_cast<std::ptrdiff_t>((Y + Margin) * Whole.GetWidth() + Margin),
+                            static_cast<std::ptrdiff_t>((Y + Margin) * Whole->GetWidth() + Margin),
                         W, Pixels.begin() + static_cast<std::ptrdiff_t>(Y * W));
         TPictureCollectionItem& Item = List.Items().Add();
         Item.Name = T.Name;
@@ -78,6 +99,7 @@ TTiledDrawer::TTiledDrawer(const TTiledMap& Map, TDXImageList& List) : FMap(Map)
         Item.Picture.LoadFromPixels(static_cast<int32_t>(W), static_cast<int32_t>(H),
                                     Pixels.data());
         FItems.back() = List.Items().GetCount() - 1;
+        Items.emplace(Cut, FItems.back());
     }
 }
 

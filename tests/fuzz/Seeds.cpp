@@ -1,13 +1,17 @@
 // Writes the seed corpora of the map-file and Tiled fuzz targets, with the
 // writers the tests use: map files of the component (small ones), TMX and
 // JSON maps in every encoding, infinite, grouped, with tilesets embedded and
-// external (the external ones into the tileset folder).
+// external (the external ones into the tileset folder), and hostile
+// shapes: chunks at the far ends of 32-bit coordinates, JSON nested past
+// the reader's limit, headers claiming huge layers and zstd windows, a
+// tileset named over and over, opacity out of range.
 //
 //   fuzz_seeds MAPFILE_DIR TMX_DIR TMJ_DIR TILESET_DIR
 #include <MapGame.h>
 
 #include <TiledFiles.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +90,69 @@ void TiledSeeds(const std::string& TmxDir, const std::string& TmjDir, const std:
     }
 }
 
+void HostileSeeds(const std::string& TmxDir, const std::string& TmjDir) {
+    const std::string Min = std::to_string(INT32_MIN), Max = std::to_string(INT32_MAX - 1);
+    auto FarTmx = [&](const std::string& Chunks) {
+        return TmxMap(0, 0,
+                      "<layer name=\"far\"><data encoding=\"csv\">" + Chunks + "</data></layer>",
+                      "infinite=\"1\"");
+    };
+    auto Chunk = [](const std::string& X, const std::string& Y, int W, int H) {
+        std::string Cells;
+        for (int I = 0; I < W * H; ++I)
+            Cells += (I ? "," : "") + std::to_string(I + 1);
+        return "<chunk x=\"" + X + "\" y=\"" + Y + "\" width=\"" + std::to_string(W) +
+               "\" height=\"" + std::to_string(H) + "\">" + Cells + "</chunk>";
+    };
+    WriteFile(TmxDir + "/far-corners.tmx", FarTmx(Chunk(Min, Min, 1, 1) + Chunk(Max, Max, 1, 1)));
+    WriteFile(TmxDir + "/far-empty.tmx",
+              FarTmx(Chunk(Min, Min, 0, 0) + Chunk("3", "4", 2, 1) + Chunk(Max, Max, 0, 0)));
+    WriteFile(TmjDir + "/far-corners.tmj",
+              "{\"type\":\"map\",\"tilewidth\":16,\"tileheight\":16,\"infinite\":true,"
+              "\"layers\":[{\"type\":\"tilelayer\",\"name\":\"far\",\"chunks\":["
+              "{\"x\":" +
+                  Min + ",\"y\":" + Min +
+                  ",\"width\":1,\"height\":1,\"data\":[1]},"
+                  "{\"x\":" +
+                  Max + ",\"y\":" + Max +
+                  ",\"width\":1,\"height\":1,\"data\":[2]},"
+                  "{\"x\":" +
+                  Max + ",\"y\":0,\"width\":0,\"height\":0,\"data\":[]}]}]}");
+    // Nested deeper than the reader takes, in a property and in a cell.
+    const std::string Deep = std::string(300, '[') + "1" + std::string(300, ']');
+    WriteFile(
+        TmjDir + "/deep-property.tmj",
+        TmjMap(1, 1, TmjLayer("a", 1, 1, {1}, TEncoding::Csv),
+               "\"properties\":[{\"name\":\"p\",\"type\":\"string\",\"value\":" + Deep + "}]"));
+    WriteFile(
+        TmjDir + "/deep-cell.tmj",
+        TmjMap(2, 1,
+               "{\"type\":\"tilelayer\",\"name\":\"a\",\"width\":2,\"height\":1,\"data\":[1," +
+                   Deep + "]}"));
+    // Headers claiming much: a layer of 2^26 cells with one cell of data,
+    // a zstd frame stating an 8 MiB window, widths at the 32-bit end.
+    WriteFile(TmxDir + "/huge-layer.tmx",
+              TmxMap(8192, 8192,
+                     "<layer name=\"h\" width=\"8192\" height=\"8192\"><data encoding=\"base64\" "
+                     "compression=\"zlib\">" +
+                         Base64(Zlib(CellBytes({1}))) + "</data></layer>"));
+    WriteFile(TmxDir + "/zstd-window.tmx",
+              TmxMap(2, 2,
+                     "<layer name=\"z\" width=\"2\" height=\"2\"><data encoding=\"base64\" "
+                     "compression=\"zstd\">" +
+                         Base64(ZstdStream(CellBytes(Sample(4)))) + "</data></layer>"));
+    WriteFile(TmjDir + "/huge-width.tmj",
+              TmjMap(2147483647, 1,
+                     "{\"type\":\"tilelayer\",\"name\":\"w\",\"width\":2147483647,\"height\":1,"
+                     "\"opacity\":1e308,\"data\":[1]}"));
+    // One external tileset named many times.
+    std::string Sets;
+    for (int I = 0; I < 64; ++I)
+        Sets += "<tileset firstgid=\"" + std::to_string(1 + 8 * I) + "\" source=\"set.tsx\"/>";
+    WriteFile(TmxDir + "/many-sets.tmx",
+              TmxMap(1, 1, Sets + TmxLayer("a", 1, 1, {9}, TEncoding::Csv)));
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -97,5 +164,6 @@ int main(int Argc, char** Argv) {
         fs::create_directories(Argv[I]);
     MapFileSeeds(Argv[1]);
     TiledSeeds(Argv[2], Argv[3], Argv[4]);
+    HostileSeeds(Argv[2], Argv[3]);
     return 0;
 }

@@ -1,8 +1,10 @@
 # Installs BUILD_DIR into a scratch prefix and builds a program on the Tiled
-# reader there twice: with find_package(MapGame COMPONENTS Tiled), and with
-# nothing but the flags of `pkg-config --cflags --libs
-# mapgame-tiled`; runs both.
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -DEXTRA_FLAGS=... -P TiledPackage.cmake
+# reader there twice: with find_package(MapGame COMPONENTS Tiled TiledDraw),
+# and with nothing but the flags of `pkg-config --cflags --libs
+# mapgame-tiled`; runs both. A program on the reader alone, built both ways,
+# links no SDL (its symbols and the shared libraries it needs).
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCXX=... -DEXTRA_FLAGS=... -DNM=... -DREADELF=...
+#         -P TiledPackage.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 include("${CMAKE_CURRENT_LIST_DIR}/Run.cmake")
 
@@ -22,6 +24,12 @@ run("${WORK_DIR}/build/mygame")
 if(NOT run_output STREQUAL "tiled program ran")
     message(FATAL_ERROR "the find_package program printed: ${run_output}")
 endif()
+run("${WORK_DIR}/build/reader")
+if(NOT run_output STREQUAL "tiled reader ran")
+    message(FATAL_ERROR "the find_package reader printed: ${run_output}")
+endif()
+run(${CMAKE_COMMAND} "-DBINARY=${WORK_DIR}/build/reader" "-DNM=${NM}" "-DREADELF=${READELF}"
+    -P "${here}/BinaryFreeOfSDL.cmake")
 
 file(GLOB_RECURSE pc_files "${prefix}/*/mapgame-tiled.pc")
 if(NOT pc_files)
@@ -38,4 +46,8 @@ run("${WORK_DIR}/program")
 if(NOT run_output STREQUAL "tiled program ran")
     message(FATAL_ERROR "the pkg-config program printed: ${run_output}")
 endif()
+run("${CXX}" ${extra} "${here}/tiled/reader.cpp" -o "${WORK_DIR}/reader" ${flags})
+run("${WORK_DIR}/reader")
+run(${CMAKE_COMMAND} "-DBINARY=${WORK_DIR}/reader" "-DNM=${NM}" "-DREADELF=${READELF}"
+    -P "${here}/BinaryFreeOfSDL.cmake")
 message(STATUS "built with: ${flags}")

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include <zlib.h>
@@ -94,6 +95,30 @@ std::string Zstd(const std::string& Bytes) {
     std::size_t N = ZSTD_compress(Out.data(), Out.size(), Bytes.data(), Bytes.size(), 3);
     if (ZSTD_isError(N)) throw std::runtime_error("ZSTD_compress");
     Out.resize(N);
+    return Out;
+}
+
+std::string ZstdStream(const std::string& Bytes) {
+    std::unique_ptr<ZSTD_CCtx, std::size_t (*)(ZSTD_CCtx*)> C(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    if (!C) throw std::runtime_error("ZSTD_createCCtx");
+    ZSTD_CCtx_setParameter(C.get(), ZSTD_c_compressionLevel, 19);
+    ZSTD_CCtx_setParameter(C.get(), ZSTD_c_windowLog, 23);
+    ZSTD_CCtx_setParameter(C.get(), ZSTD_c_contentSizeFlag, 0);
+    std::string Out(ZSTD_compressBound(Bytes.size()) + 64, '\0');
+    ZSTD_outBuffer O{Out.data(), Out.size(), 0};
+    // The input first, then its end: the size is never known in advance,
+    // as from a pipe.
+    ZSTD_inBuffer I{Bytes.data(), Bytes.size(), 0};
+    while (I.pos < I.size)
+        if (ZSTD_isError(ZSTD_compressStream2(C.get(), &O, &I, ZSTD_e_continue)))
+            throw std::runtime_error("ZSTD_compressStream2");
+    ZSTD_inBuffer None{nullptr, 0, 0};
+    for (;;) {
+        std::size_t Left = ZSTD_compressStream2(C.get(), &O, &None, ZSTD_e_end);
+        if (ZSTD_isError(Left)) throw std::runtime_error("ZSTD_compressStream2");
+        if (Left == 0) break;
+    }
+    Out.resize(O.pos);
     return Out;
 }
 

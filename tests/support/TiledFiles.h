@@ -20,6 +20,9 @@ std::string Base64(const std::string& Bytes);
 std::string Zlib(const std::string& Bytes);
 std::string Gzip(const std::string& Bytes);
 std::string Zstd(const std::string& Bytes);
+// A zstd frame as `zstd -19` writes it from standard input: level 19, an
+// 8 MiB window stated in its header, no content size.
+std::string ZstdStream(const std::string& Bytes);
 
 // A TMX <data> element holding the cells (for a finite layer), or the
 // attributes and body of one, for chunks: TmxDataOpen(E) + chunks + "</data>".

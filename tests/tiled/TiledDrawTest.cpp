@@ -4,7 +4,7 @@
 #include "MainFormFixture.h"
 
 #include <mapgame/controls/DXDraws.h>
-#include <mapgame/tiled/Tiled.h>
+#include <mapgame/tileddraw/TiledDraw.h>
 
 #include <SDL_image.h>
 
@@ -235,6 +235,45 @@ TEST_F(TTiledDrawTest, ATallTileStandsOnItsCellAndOffsetsShiftItsLayer) {
         for (int32_t X = 0; X < kTile; ++X)
             Expected.At(Left + X, Top + Y) = Y < kTile ? kTall : kLow;
     EXPECT_EQ(DifferingPixels(Read, Expected), 0u);
+}
+
+TEST_F(TTiledDrawTest, TilesetsNamingOnePictureShareItsDecodingAndTheirItem) {
+    // The map's tileset again at first global IDs 5 to 40 (each cut as the
+    // first), and once cut with 4-pixel tiles from 2-pixel ones: one item
+    // for the 37 alike, one for the other.
+    std::string Text = MapText();
+    const std::size_t From = Text.find(" <tileset firstgid=\"1\"");
+    const std::size_t To = Text.find("</tileset>\n", From) + 11;
+    const std::string Set = Text.substr(From, To - From);
+    std::string More;
+    for (int32_t I = 1; I <= 9; ++I) {
+        std::string Copy = Set;
+        Copy.replace(Copy.find("firstgid=\"1\""), 12,
+                     "firstgid=\"" + std::to_string(1 + 4 * I) + "\"");
+        More += Copy;
+    }
+    std::string Other = Set;
+    Other.replace(Other.find("firstgid=\"1\""), 12, "firstgid=\"100\"");
+    Other.replace(Other.find("margin=\"1\""), 10, "margin=\"0\"");
+    More += Other;
+    Text.insert(To, More);
+    const std::string File = (FDir / "maps" / "shared.tmx").string();
+    std::ofstream(File, std::ios::binary) << Text;
+    const TTiledMap Map = LoadTiledMap(File);
+    ASSERT_EQ(Map.Tilesets.size(), 11u);
+    const int32_t Before = Form->DXImageList1->Items().GetCount();
+    TTiledDrawer Drawer(Map, *Form->DXImageList1);
+    EXPECT_EQ(Form->DXImageList1->Items().GetCount(), Before + 2);
+    for (std::size_t I = 1; I < 10; ++I)
+        EXPECT_EQ(Drawer.ItemOf(I), Drawer.ItemOf(0)) << "tileset " << I;
+    EXPECT_NE(Drawer.ItemOf(10), Drawer.ItemOf(0));
+    EXPECT_GE(Drawer.ItemOf(10), 0);
+    Start();
+    // The shared item draws the first tileset's tiles: cell (0, 0) is tile 1.
+    Surface().Fill(0);
+    Drawer.DrawCell(&Surface(), 0, 0, 0, 0, 0);
+    const TImage First = CellOf(ReadBack(Surface()), 0, 0);
+    EXPECT_EQ(DifferingPixels(First, Oriented(Tile(1), false, false, false)), 0u);
 }
 
 TEST_F(TTiledDrawTest, AMissingTilesetPictureIsReportedWithTheMap) {

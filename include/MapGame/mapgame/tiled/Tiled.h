@@ -1,8 +1,9 @@
 // Maps made in the Tiled editor: LoadTiledMap reads a TMX (XML) or JSON
 // (.tmj) map, its external tilesets (.tsx, .tsj) and every tile layer into
-// plain values; LoadTiledLayer puts a layer into a map component and
-// TTiledDrawer draws a map's cells with its tilesets' pictures. Part of the
-// MapGame::Tiled library (link it to use this).
+// plain values; LoadTiledLayer puts a layer into a map component. Part of
+// the MapGame::Tiled library (link it to use this), which needs no window
+// system: it links the map component, pugixml, zlib, zstd and nothing of
+// SDL. The drawer of these maps is <mapgame/tileddraw/TiledDraw.h>.
 //
 // What is read: orthogonal maps (other orientations are read as stored and
 // named in Orientation); tile layers in every encoding Tiled writes (XML
@@ -108,7 +109,7 @@ struct TTiledLayer {
     int32_t Y = 0;               // the row of its top-left cell in the map
     std::vector<uint32_t> Cells; // Width x Height global tile IDs with flags, row by row
     bool Visible = true;         // false when it or one of its groups is hidden
-    double Opacity = 1.0;        // 0 (clear) to 1 (opaque), through its groups
+    double Opacity = 1.0;        // 0 (clear) to 1 (opaque), through its groups (others refused)
     double OffsetX = 0.0;        // pixels, through its groups
     double OffsetY = 0.0;        // pixels, through its groups
     double ParallaxX = 1.0;      // scrolling factor across, through its groups
@@ -139,12 +140,31 @@ struct TTiledMap {
     const TTiledTileset* TilesetOf(uint32_t Cell) const;
 };
 
-// Largest layer (and chunk) LoadTiledMap accepts, in cells.
+// The limits LoadTiledMap keeps, whatever the file says; past any of them
+// it raises ETiledError naming the file and the place.
+// The largest layer (and chunk, and chunks' bounding rectangle), in cells.
 constexpr int64_t TiledMaxLayerCells = int64_t{1} << 26;
+// The cells of all the map's layers together (the budget of the map's
+// memory: 4 bytes a cell, 512 MiB in all).
+constexpr int64_t TiledMaxMapCells = int64_t{1} << 27;
+// The parts of tilesets the map holds in all (animation frames, animated
+// tiles and properties, each counted once for every tileset that holds
+// it). An external tileset is read once however often the map names it,
+// but each tileset of the map keeps its own copy of its values.
+constexpr int64_t TiledMaxTilesetParts = int64_t{1} << 20;
+// JSON nested deeper than this (arrays and objects within each other) is
+// refused before any value in it is read. Groups of layers nested deeper than
+// TiledMaxGroupDepth, and class properties deeper than that, are refused.
+constexpr int TiledMaxJsonDepth = 256;
+constexpr int TiledMaxGroupDepth = 100;
+// Files larger than this (in bytes) are refused before they are read.
+constexpr int64_t TiledMaxFileSize = int64_t{1} << 30;
 
 // Reads a map written by Tiled, TMX or JSON (told apart by content, not by
 // name), with its external tilesets. Raises ETiledError on any failure;
-// memory use stays within what the sizes stated in the files need.
+// memory use stays within what the sizes stated in the files need, and
+// within the limits above. Messages quote the file's own text only as a
+// short excerpt, control characters escaped.
 TTiledMap LoadTiledMap(const std::string& FileName);
 // Reads a map from text in memory (for tests and fuzzing); FileName names
 // it in messages and is the base for relative tileset paths.
@@ -158,49 +178,5 @@ class TMapGame;
 // either way, or a map without a tile size, raises ETiledError and leaves
 // the component as it was. Offsets and wrapping are left alone; repaints.
 void LoadTiledLayer(TMapGame& Map, const TTiledMap& TiledMap, const TTiledLayer& Layer);
-
-class TDXImageList;
-class TDirectDrawSurface;
-
-// Draws a Tiled map's cells with its tilesets' pictures. Made on a map and
-// an image list: it appends one item to the list for each tileset with an
-// image (read from the image's path, cut into the tileset's tiles by its
-// tile size, spacing, margin and columns), in the map's tileset order.
-// The map and the list must outlive the drawer; the list builds the items'
-// surfaces when its TDXDraw starts, as for any of its pictures. A picture
-// that cannot be read raises ETiledError naming the map, the tileset and
-// the reason, and the list keeps the items added before it.
-class TTiledDrawer {
-public:
-    // Appends the tilesets' pictures to List, as described above.
-    TTiledDrawer(const TTiledMap& Map, TDXImageList& List);
-
-    // Draws map cell (LX, LY) of every visible tile layer, bottom to top,
-    // with the cell's top-left corner at pixel (X, Y) of Dest (plus each
-    // layer's offsets, rounded). A tile taller or wider than the map's
-    // tiles stands on the cell's bottom-left corner, as Tiled draws it.
-    // The flip flags turn the tile; the hexagonal bit is ignored. An
-    // animated tile shows the frame of TimeMs (milliseconds since any
-    // fixed moment, the same for every cell), its animation repeating.
-    // Cells without a tile, of a tileset without an image, or past their
-    // tileset's tiles draw nothing; nothing is drawn when Dest is null.
-    void DrawCell(TDirectDrawSurface* Dest, int32_t LX, int32_t LY, int32_t X, int32_t Y,
-                  uint64_t TimeMs) const;
-
-    // The list item index of tileset Index of the map, or -1 when it has
-    // no image.
-    int32_t ItemOf(std::size_t Tileset) const { return FItems.at(Tileset); }
-
-private:
-    struct TAnimationRun {
-        const TTiledAnimation* Animation = nullptr;
-        uint64_t Total = 0; // the sum of its frames' durations, ms
-    };
-    const TTiledMap& FMap;
-    TDXImageList& FList;
-    std::vector<int32_t> FItems; // per tileset: its list item, or -1
-    std::vector<std::unordered_map<uint32_t, TAnimationRun>>
-        FAnimations; // per tileset, by local ID
-};
 
 } // namespace mapgame
