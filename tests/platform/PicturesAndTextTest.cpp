@@ -615,6 +615,17 @@ TEST_F(TPicturesTest, APictureStatingASizeBeyondTheLimitFailsFromItsHeader) {
         {"JPEG", Jpeg(65000, 65000), "JPEG picture of 65000x65000 pixels"},
         {"TGA", Tga(65535, 65535), "TGA picture of 65535x65535 pixels"},
         {"PNM", "P6\n# made by hand\n40000 40000\n255\n", "PNM picture of 40000x40000 pixels"},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"/>",
+         "SVG picture of 100000x100000 pixels"},
+        {"SVG in inches", "<svg width='100in' height='100in'></svg>",
+         "SVG picture of 9600x9600 pixels"},
+        {"SVG by its view box", "<svg viewBox=\"0 0 50000 50000\"></svg>",
+         "SVG picture of 50000x50000 pixels"},
+        {"XPM", "/* XPM */\nstatic char *x[] = {\n\"40000 40000 1 1\",\n\"a c #000000\",\n};\n",
+         "XPM picture of 40000x40000 pixels"},
+        {"XCF",
+         std::string("gimp xcf v001\0", 14) + Be32(40000) + Be32(40000) + std::string(16, '\0'),
+         "XCF picture of 40000x40000 pixels"},
     };
     const std::string Limit =
         "is larger than pictures may be (32768 a side, 67108864 pixels in all)";
@@ -638,6 +649,16 @@ TEST_F(TPicturesTest, APictureStatingASizeBeyondTheLimitFailsFromItsHeader) {
                       "Cannot load picture \"" + File + "\" (" + C.Size + " " + Limit + ")");
         }
         EXPECT_EQ(P.GetWidth(), 1); // the picture before stays
+    }
+    // Within the limit, the formats decode as before.
+    {
+        TPicture Svg;
+        const std::string Red =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" "
+            "height=\"3\"><rect width=\"4\" height=\"3\" fill=\"#ff0000\"/></svg>";
+        Svg.LoadFromMemory(Red.data(), Red.size());
+        EXPECT_EQ(Svg.GetWidth(), 4);
+        EXPECT_EQ(Svg.GetHeight(), 3);
     }
     // Within the limit, the same PNG header goes on to the decoder, which
     // finds its data short.

@@ -8,10 +8,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace mapgame {
 
@@ -157,16 +161,83 @@ THeaderSize WebpSize(const uint8_t* P, std::size_t N) {
     return {};
 }
 
+// A number of an SVG length in pixels, as the decoder reads it (96 to the
+// inch); -1 when there is none.
+double SvgPixels(const std::string& Value) {
+    char* End = nullptr;
+    const double N = std::strtod(Value.c_str(), &End);
+    if (End == Value.c_str() || !(N >= 0)) return -1;
+    const std::string Unit(End, std::strcspn(End, "\"' "));
+    const struct {
+        const char* Name;
+        double Scale;
+    } Units[] = {{"in", 96}, {"cm", 96 / 2.54}, {"mm", 96 / 25.4}, {"pt", 96 / 72.0},
+                 {"pc", 16}, {"em", 16},        {"ex", 8}};
+    for (const auto& U : Units)
+        if (Unit == U.Name) return N * U.Scale;
+    return N;
+}
+
+// The value of attribute Name in Tag, or "".
+std::string Attribute(const std::string& Tag, const char* Name) {
+    for (std::size_t At = Tag.find(Name); At != std::string::npos; At = Tag.find(Name, At + 1)) {
+        if (At == 0 || !std::isspace(static_cast<unsigned char>(Tag[At - 1]))) continue;
+        std::size_t I = At + std::strlen(Name);
+        while (I < Tag.size() && std::isspace(static_cast<unsigned char>(Tag[I])))
+            ++I;
+        if (I >= Tag.size() || Tag[I] != '=') continue;
+        ++I;
+        while (I < Tag.size() && std::isspace(static_cast<unsigned char>(Tag[I])))
+            ++I;
+        if (I >= Tag.size() || (Tag[I] != '"' && Tag[I] != '\'')) continue;
+        const std::size_t Close = Tag.find(Tag[I], I + 1);
+        if (Close == std::string::npos) return "";
+        return Tag.substr(I + 1, Close - I - 1);
+    }
+    return "";
+}
+
+// An SVG's size from its root element: width and height, else its view box.
+THeaderSize SvgSize(const uint8_t* P, std::size_t N) {
+    const std::string Text(reinterpret_cast<const char*>(P), std::min<std::size_t>(N, 1 << 16));
+    const std::size_t Start = Text.find("<svg");
+    if (Start == std::string::npos) return {};
+    const std::string Tag = Text.substr(Start, Text.find('>', Start) - Start);
+    double W = SvgPixels(Attribute(Tag, "width")), H = SvgPixels(Attribute(Tag, "height"));
+    const std::string Box = Attribute(Tag, "viewBox");
+    double X = 0, Y = 0, BoxW = -1, BoxH = -1;
+    if (!Box.empty() &&
+        std::sscanf(Box.c_str(), "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &X, &Y, &BoxW, &BoxH) == 4) {
+        if (W < 0) W = BoxW;
+        if (H < 0) H = BoxH;
+    }
+    if (W < 0 || H < 0) return {};
+    const double Most = 1e12;
+    return {"SVG", static_cast<int64_t>(std::min(W, Most)),
+            static_cast<int64_t>(std::min(H, Most))};
+}
+
+// The first two numbers of an XPM's first string: its width and height.
+THeaderSize XpmSize(const uint8_t* P, std::size_t N) {
+    const std::string Text(reinterpret_cast<const char*>(P), std::min<std::size_t>(N, 4096));
+    const std::size_t Quote = Text.find('"');
+    long long W = 0, H = 0;
+    if (Quote == std::string::npos ||
+        std::sscanf(Text.c_str() + Quote + 1, "%lld %lld", &W, &H) != 2)
+        return {};
+    return {"XPM", W, H};
+}
+
 // The size the first bytes of a picture file state, for the formats whose
 // header tells it cheaply; TGA (which has no signature) only when asked.
 THeaderSize HeaderSize(const uint8_t* P, std::size_t N, bool Tga) {
     if (Tga) {
         // Only a header TGA's decoder would go on with: a colour map type,
         // an image type and a pixel depth it knows.
-        const bool Known = N >= 18 && P[1] <= 1 &&
-                           (P[2] == 1 || P[2] == 2 || P[2] == 3 || P[2] == 9 || P[2] == 10 ||
-                            P[2] == 11) &&
-                           (P[16] == 8 || P[16] == 15 || P[16] == 16 || P[16] == 24 || P[16] == 32);
+        const bool Known =
+            N >= 18 && P[1] <= 1 &&
+            (P[2] == 1 || P[2] == 2 || P[2] == 3 || P[2] == 9 || P[2] == 10 || P[2] == 11) &&
+            (P[16] == 8 || P[16] == 15 || P[16] == 16 || P[16] == 24 || P[16] == 32);
         return Known ? THeaderSize{"TGA", Le16(P + 12), Le16(P + 14)} : THeaderSize{};
     }
     if (N >= 24 && std::memcmp(P, "\x89PNG\r\n\x1a\n", 8) == 0)
@@ -186,6 +257,16 @@ THeaderSize HeaderSize(const uint8_t* P, std::size_t N, bool Tga) {
     if (N >= 12 && std::memcmp(P, "RIFF", 4) == 0 && std::memcmp(P + 8, "WEBP", 4) == 0)
         return WebpSize(P, N);
     if (N >= 3 && P[0] == 'P' && P[1] >= '1' && P[1] <= '6') return PnmSize(P, N);
+    if (N >= 22 && std::memcmp(P, "gimp xcf ", 9) == 0) return {"XCF", Be32(P + 14), Be32(P + 18)};
+    if (N >= 24 && std::memcmp(P, "FORM", 4) == 0 &&
+        (std::memcmp(P + 8, "ILBM", 4) == 0 || std::memcmp(P + 8, "PBM ", 4) == 0) &&
+        std::memcmp(P + 12, "BMHD", 4) == 0)
+        return {"LBM", Be16(P + 20), Be16(P + 22)};
+    if (N >= 9 && std::memcmp(P, "/* XPM */", 9) == 0) return XpmSize(P, N);
+    if (N >= 4 &&
+        std::string_view(reinterpret_cast<const char*>(P), std::min<std::size_t>(N, 1 << 16))
+                .find("<svg") != std::string_view::npos)
+        return SvgSize(P, N);
     if (N >= 12 && P[0] == 0x0A && P[1] <= 5 && P[2] == 1)
         return {"PCX", int64_t{Le16(P + 8)} - Le16(P + 4) + 1,
                 int64_t{Le16(P + 10)} - Le16(P + 6) + 1};
