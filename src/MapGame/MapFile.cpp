@@ -7,11 +7,16 @@
 #include <mapgame/controls/SysUtils.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <random>
 #include <vector>
 
 #include "os/FileCalls.h"
@@ -160,6 +165,8 @@ void TMapGame::LoadMap(const TFileName& FileName) {
         Fail(E.Message());
     } catch (const EStreamError& E) {
         Fail(E.Message());
+    } catch (const std::bad_alloc&) {
+        Fail("not enough memory for the map");
     }
     const uint8_t* Body = reinterpret_cast<const uint8_t*>(Cells.get());
     const uint32_t Computed = Crc32(Crc32(0, Header, kHeaderSize), Body, 4 * Count);
@@ -181,14 +188,70 @@ void TMapGame::LoadMap(const TFileName& FileName) {
     Repaint();
 }
 
+namespace {
+
+constexpr const char* kTempSuffix = ".mapgame-tmp";
+constexpr int kTempAttempts = 16;
+
+// The temporary file of a save of FileName: "<FileName>.<unique>.mapgame-tmp",
+// the unique part of hexadecimal digits and dashes: the process, a count of
+// this process's saves (so that two threads never share one) and, after a
+// name was found taken, a number no one can foretell.
+std::string TempName(const std::string& FileName, int Attempt) {
+    static std::atomic<uint64_t> Saves{0};
+    std::string Unique = Format("%x-%llx", static_cast<unsigned>(os::ProcessId()),
+                                static_cast<unsigned long long>(++Saves));
+    if (Attempt > 0) {
+        static std::mutex Guard;
+        static std::mt19937_64 Numbers = [] {
+            std::random_device Device;
+            std::seed_seq Seed{Device(), Device(), Device(), Device()};
+            return std::mt19937_64(Seed);
+        }();
+        std::lock_guard<std::mutex> Lock(Guard);
+        Unique += Format("-%016llx", static_cast<unsigned long long>(Numbers()));
+    }
+    return FileName + "." + Unique + kTempSuffix;
+}
+
+// True for a name TempName makes for a file called Base.
+bool IsTempName(const std::string& Name, const std::string& Base) {
+    const std::size_t Suffix = std::strlen(kTempSuffix);
+    if (Name.size() <= Base.size() + 1 + Suffix || Name.compare(0, Base.size(), Base) != 0 ||
+        Name[Base.size()] != '.' || Name.compare(Name.size() - Suffix, Suffix, kTempSuffix) != 0)
+        return false;
+    for (std::size_t I = Base.size() + 1; I < Name.size() - Suffix; ++I)
+        if (!std::isxdigit(static_cast<unsigned char>(Name[I])) && Name[I] != '-') return false;
+    return true;
+}
+
+// Removes the temporary files that saves of Target cut short (the process
+// killed) left beside it; those of saves at work are left alone.
+void RemoveLeftoverTemps(const std::filesystem::path& Target) {
+    namespace fs = std::filesystem;
+    const std::string Base = Target.filename().string();
+    if (Base.empty()) return;
+    const fs::path Folder = Target.has_parent_path() ? Target.parent_path() : fs::path(".");
+    std::error_code Ec;
+    fs::directory_iterator It(Folder, Ec), End;
+    for (; !Ec && It != End; It.increment(Ec)) {
+        const fs::path& Entry = It->path();
+        if (IsTempName(Entry.filename().string(), Base)) os::RemoveLeftoverFile(Entry);
+    }
+}
+
+} // namespace
+
 // The new file is made durable before it takes the old one's name, so that
 // after a failure or a crash at any moment the name holds the old file or
 // the new one, whole (the rename itself becomes durable with the folder's
-// next write to disk).
+// next write to disk). The temporary file is made anew under a name of its
+// own (a name already taken, a link included, is never written through but
+// left for another), held locked while it is written, and removed when the
+// save fails; those of saves killed before are removed by the next save.
 void TMapGame::SaveMap(const TFileName& FileName) {
     namespace fs = std::filesystem;
     const fs::path Target(FileName);
-    const std::string Temp = FileName + Format(".%d.tmp", os::ProcessId());
     auto Fail = [&](const std::string& Why) {
         throw EMapFileError(
             Format("Cannot save the map to \"%s\": %s", FileName.c_str(), Why.c_str()));
@@ -216,32 +279,52 @@ void TMapGame::SaveMap(const TFileName& FileName) {
         }
         Put32(Check, Crc32(Crc32(0, Header, kHeaderSize), Body, 4 * Count));
     }
+    RemoveLeftoverTemps(Target);
+    std::unique_ptr<TFileStream> Stream;
+    std::string Temp;
+    for (int Attempt = 0; !Stream; ++Attempt) {
+        Temp = TempName(FileName, Attempt);
+        try {
+            Stream = std::make_unique<TFileStream>(Temp, fmCreate | fmExclusive);
+        } catch (const EStreamError& E) {
+            // Taken by something else (no one's file is touched): another name.
+            std::error_code Ec;
+            const bool Taken = fs::symlink_status(Temp, Ec).type() != fs::file_type::not_found;
+            if (!Ec && Taken && Attempt + 1 < kTempAttempts) continue;
+            Fail(E.Message());
+        }
+    }
+    // From here on the temporary file is this save's own.
     auto RemoveTemp = [&] {
+        Stream.reset();
         std::error_code Ec;
         fs::remove(Temp, Ec);
     };
     try {
-        {
-            TFileStream Stream(Temp, fmCreate);
-            // The new file keeps the permissions of the one it replaces.
-            std::error_code Ec;
-            fs::file_status Old = fs::status(Target, Ec);
-            if (!Ec && fs::is_regular_file(Old)) fs::permissions(Temp, Old.permissions(), Ec);
-            if (SaveToFile) {
-                SaveToFile(FileName, &Stream);
-            } else {
-                errno = 0;
-                const int64_t N = static_cast<int64_t>(4 * Count);
-                if (Stream.Write(Header, kHeaderSize) != static_cast<int64_t>(kHeaderSize) ||
-                    (N && Stream.Write(Body, N) != N) ||
-                    Stream.Write(Check, kChecksumSize) != static_cast<int64_t>(kChecksumSize))
-                    Fail(SystemReason("Stream write error"));
-            }
-            Stream.Flush();
-        } // closed before the rename, as some systems need
+        // The new file keeps the permissions of the one it replaces.
         std::error_code Ec;
+        fs::file_status Old = fs::status(Target, Ec);
+        if (!Ec && fs::is_regular_file(Old))
+            fs::permissions(Temp, Old.permissions(),
+                            fs::perm_options::replace | fs::perm_options::nofollow, Ec);
+        if (SaveToFile) {
+            SaveToFile(FileName, Stream.get());
+        } else {
+            errno = 0;
+            const int64_t N = static_cast<int64_t>(4 * Count);
+            if (Stream->Write(Header, kHeaderSize) != static_cast<int64_t>(kHeaderSize) ||
+                (N && Stream->Write(Body, N) != N) ||
+                Stream->Write(Check, kChecksumSize) != static_cast<int64_t>(kChecksumSize))
+                Fail(SystemReason("Stream write error"));
+        }
+        Stream->Flush();
+        // Where the system allows, renamed while still open and locked, so
+        // that no other save takes it for one cut short; elsewhere closed
+        // first, as those systems need.
+        if (!os::RenamesOpenFiles()) Stream.reset();
         fs::rename(Temp, Target, Ec);
         if (Ec) Fail(Ec.message());
+        Stream.reset();
     } catch (const EMapFileError&) {
         RemoveTemp();
         throw;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,24 +40,35 @@ int64_t TStream::GetSize() {
 }
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName(FileName) {
-    bool Create = Mode == fmCreate;
+    const bool Create = (Mode & fmCreate) == fmCreate;
+    const bool Exclusive = Create && (Mode & fmExclusive) != 0;
+    const char* What = Create ? "Cannot create file \"%s\". %s" : "Cannot open file \"%s\". %s";
+    const uint16_t Access = Mode & 3;
+    if (!Create && Access != fmOpenWrite && Access != fmOpenReadWrite) {
+        std::string Reason;
+        FHandle = os::FileOpenForReading(std::filesystem::path(FileName), Reason);
+        if (FHandle < 0) throw EFOpenError(Format(What, FileName.c_str(), Reason.c_str()));
+        return;
+    }
+    if (Exclusive) {
+        FHandle = os::FileCreateNew(FileName.c_str(), 0666);
+        if (FHandle >= 0 && os::FileLock(FHandle) != 0) {
+            const int Error = errno;
+            os::FileClose(FHandle);
+            FHandle = -1;
+            errno = Error;
+        }
+        if (FHandle < 0) throw EFOpenError(Format(What, FileName.c_str(), std::strerror(errno)));
+        return;
+    }
     int Flags = os::FileOpenFlags();
     if (Create) {
         Flags |= O_RDWR | O_CREAT | O_TRUNC;
+    } else if (Access == fmOpenWrite) {
+        Flags |= O_WRONLY;
     } else {
-        switch (Mode & 3) {
-        case fmOpenWrite:
-            Flags |= O_WRONLY;
-            break;
-        case fmOpenReadWrite:
-            Flags |= O_RDWR;
-            break;
-        default:
-            Flags |= O_RDONLY;
-            break;
-        }
+        Flags |= O_RDWR;
     }
-    const char* What = Create ? "Cannot create file \"%s\". %s" : "Cannot open file \"%s\". %s";
     do {
         FHandle = os::FileOpen(FileName.c_str(), Flags, 0666);
     } while (FHandle < 0 && errno == EINTR);

@@ -19,8 +19,11 @@
 #include <random>
 #include <sched.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -66,7 +69,8 @@ std::vector<std::string> StrayFiles(const std::string& Dir) {
     std::vector<std::string> Names;
     std::error_code Ec;
     for (const auto& E : fs::directory_iterator(Dir, Ec))
-        if (E.path().extension() == ".tmp") Names.push_back(E.path().filename().string());
+        if (E.path().extension() == ".tmp" || E.path().extension() == ".mapgame-tmp")
+            Names.push_back(E.path().filename().string());
     return Names;
 }
 
@@ -236,6 +240,40 @@ TEST_F(MapFileTest, BadFilesAreRefusedAndTheMapIsLeftAsItWas) {
     WriteAll(Large, Good.substr(0, 4) + std::string(4000030, '\0'));
     EXPECT_NE(ErrorOf([&] { Held.LoadMap(Large); }).find("too large for a map"), std::string::npos);
     ExpectSameMap(Held, Copy);
+}
+
+TEST_F(MapFileTest, DevicesPipesAndFoldersAreRefusedWithoutReading) {
+    TTestMap Held;
+    Held.SetMapWidth(4);
+    Held.SetMapHeight(3);
+    Fill(Held, 3);
+    TTestMap Copy;
+    Copy.SetMapWidth(4);
+    Copy.SetMapHeight(3);
+    Fill(Copy, 3);
+    const std::string Pipe = Path("pipe.map");
+    ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0) << std::strerror(errno);
+    fs::create_directory(Path("folder.map"));
+    struct TCase {
+        std::string File, Reason;
+    } Cases[] = {{"/dev/zero", "Is a device, not a file"},
+                 {"/dev/null", "Is a device, not a file"},
+                 {Pipe, "Is a pipe, not a file"},
+                 {Path("folder.map"), "Is a directory"}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.File);
+        const std::string Opening =
+            "Cannot open file \"" + C.File + "\". " + C.Reason; // a pipe with no writer: no wait
+        EXPECT_EQ(ErrorOf([&] { Held.LoadMap(C.File); }),
+                  "Cannot load the map from \"" + C.File + "\": " + Opening);
+        ExpectSameMap(Held, Copy);
+        // The owner's format is opened the same way.
+        bool Fired = false;
+        Held.LoadFromFile = [&](const TFileName&, TFileStream*) { Fired = true; };
+        EXPECT_EQ(ErrorOf([&] { Held.LoadMap(C.File); }), Opening);
+        EXPECT_FALSE(Fired);
+        Held.LoadFromFile = nullptr;
+    }
 }
 
 // --- The owner's events ------------------------------------------------------------
@@ -420,6 +458,186 @@ TEST_F(MapFileTest, SavingIntoARemovedFolderFailsClearly) {
     EXPECT_EQ(Message.rfind("Cannot save the map to \"" + File + "\": ", 0), 0u) << Message;
     EXPECT_NE(Message.find("No such file or directory"), std::string::npos) << Message;
     EXPECT_FALSE(fs::exists(Folder));
+}
+
+// --- The temporary file --------------------------------------------------------------
+
+// The name the next save of File gives its temporary file, from a save that
+// shows its own (the owner's event sees the stream's name): the count in it
+// one further.
+std::string NextTempName(TTestMap& M, const std::string& File) {
+    std::string Seen;
+    M.SaveToFile = [&](const TFileName&, TFileStream* S) {
+        Seen = S->GetFileName();
+        S->WriteBuffer("x", 1);
+    };
+    M.SaveMap(File);
+    M.SaveToFile = nullptr;
+    const std::string Suffix = ".mapgame-tmp";
+    EXPECT_EQ(Seen.rfind(File + ".", 0), 0u) << Seen;
+    EXPECT_GT(Seen.size(), Suffix.size());
+    if (Seen.size() <= File.size() + Suffix.size()) return "";
+    const std::size_t Dash = Seen.rfind('-', Seen.size() - Suffix.size() - 1);
+    if (Dash == std::string::npos || Dash < File.size() ||
+        Seen.compare(Seen.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+        return "";
+    const std::string Count = Seen.substr(Dash + 1, Seen.size() - Suffix.size() - Dash - 1);
+    const unsigned long long Next = std::stoull(Count, nullptr, 16) + 1;
+    char Hex[32];
+    std::snprintf(Hex, sizeof Hex, "%llx", Next);
+    return Seen.substr(0, Dash + 1) + Hex + Suffix;
+}
+
+TEST_F(MapFileTest, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+    const std::string File = Path("linked.map");
+    const std::string Victim = Path("victim");
+    WriteAll(Victim, "the victim's own bytes");
+    fs::permissions(Victim, fs::perms::owner_read | fs::perms::owner_write);
+    TTestMap M;
+    M.SetMapWidth(7);
+    M.SetMapHeight(5);
+    Fill(M, 8);
+    enum TKind { Symbolic, Dangling, Hard };
+    for (TKind Kind : {Symbolic, Dangling, Hard}) {
+        SCOPED_TRACE(Kind);
+        const std::string Temp = NextTempName(M, File);
+        ASSERT_FALSE(Temp.empty());
+        const std::string Nowhere = Path("nowhere");
+        if (Kind == Symbolic) fs::create_symlink(Victim, Temp);
+        if (Kind == Dangling) fs::create_symlink(Nowhere, Temp);
+        if (Kind == Hard) fs::create_hard_link(Victim, Temp);
+        M.SaveMap(File);
+        // The link and what it names are as they were; the map is a file of
+        // its own that loads.
+        EXPECT_EQ(ReadAll(Victim), "the victim's own bytes");
+        EXPECT_EQ(fs::status(Victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_FALSE(fs::exists(Nowhere));
+        EXPECT_EQ(fs::symlink_status(Temp).type(),
+                  Kind == Hard ? fs::file_type::regular : fs::file_type::symlink);
+        EXPECT_EQ(fs::symlink_status(File).type(), fs::file_type::regular);
+        EXPECT_EQ(fs::hard_link_count(Victim), Kind == Hard ? 2u : 1u);
+        TTestMap L;
+        L.LoadMap(File);
+        ExpectSameMap(L, M);
+        fs::remove(Temp);
+    }
+}
+
+TEST_F(MapFileTest, TwoThreadsSavingOneFileEachSucceedWithAWholeFile) {
+    const std::string File = Path("shared.map");
+    TTestMap Maps[2];
+    for (int K = 0; K < 2; ++K) {
+        Maps[K].SetMapWidth(K ? 120 : 300);
+        Maps[K].SetMapHeight(K ? 310 : 90);
+        for (int32_t Y = 0; Y < Maps[K].GetMapHeight(); ++Y)
+            for (int32_t X = 0; X < Maps[K].GetMapWidth(); ++X)
+                Maps[K].SetItem(X, Y, 10 + K);
+    }
+    std::string Errors[2];
+    for (int Round = 0; Round < 100; ++Round) {
+        std::thread Savers[2];
+        for (int K = 0; K < 2; ++K)
+            Savers[K] = std::thread([&, K] {
+                try {
+                    Maps[K].SaveMap(File);
+                } catch (const Exception& E) {
+                    Errors[K] = E.what();
+                }
+            });
+        for (std::thread& T : Savers)
+            T.join();
+        ASSERT_EQ(Errors[0], "") << "round " << Round;
+        ASSERT_EQ(Errors[1], "") << "round " << Round;
+        TTestMap L;
+        ASSERT_NO_THROW(L.LoadMap(File)) << "round " << Round;
+        const int K = L.GetItem(0, 0) - 10;
+        ASSERT_TRUE(K == 0 || K == 1) << "round " << Round;
+        ExpectSameMap(L, Maps[K]);
+        ASSERT_TRUE(StrayFiles(Dir).empty()) << "round " << Round << ": " << StrayFiles(Dir)[0];
+    }
+}
+
+TEST_F(MapFileTest, TheNextSaveRemovesWhatASaveKilledLeftAndNothingElse) {
+    const std::string File = Path("world.map");
+    TTestMap M;
+    M.SetMapWidth(1000);
+    M.SetMapHeight(1000);
+    Fill(M, 4);
+    // A save killed while it writes: the owner's handler has written part
+    // of the file, tells so and waits to be killed.
+    int Ready[2];
+    ASSERT_EQ(pipe(Ready), 0);
+    std::fflush(nullptr);
+    const pid_t Pid = fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
+        close(Ready[0]);
+        M.SaveToFile = [&](const TFileName&, TFileStream* S) {
+            const std::string Part(1 << 20, 'p');
+            S->WriteBuffer(Part.data(), static_cast<int64_t>(Part.size()));
+            if (write(Ready[1], "w", 1) != 1) _exit(4);
+            for (;;)
+                pause();
+        };
+        try {
+            M.SaveMap(File);
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    close(Ready[1]);
+    char Byte = 0;
+    ASSERT_EQ(read(Ready[0], &Byte, 1), 1) << "the saving child did not write";
+    close(Ready[0]);
+    kill(Pid, SIGKILL);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    ASSERT_TRUE(WIFSIGNALED(Status));
+    const std::vector<std::string> Left = StrayFiles(Dir);
+    ASSERT_EQ(Left.size(), 1u);
+    EXPECT_EQ(fs::file_size(Path(Left[0])), 1u << 20);
+
+    // Beside it, names of the same shape that are not leftovers of a save
+    // of this file: each stays as it is.
+    const std::string Victim = Path("victim");
+    WriteAll(Victim, "kept");
+    const std::string Symlink = File + ".1-2.mapgame-tmp", Hard = File + ".1-3.mapgame-tmp",
+                      Folder = File + ".1-4.mapgame-tmp", Other = Path("other.map.1-5.mapgame-tmp"),
+                      NotHex = File + ".zz.mapgame-tmp", Fresh = File + ".1-6.mapgame-tmp",
+                      Held = File + ".1-7.mapgame-tmp";
+    fs::create_symlink(Victim, Symlink);
+    fs::create_hard_link(Victim, Hard);
+    fs::create_directory(Folder);
+    WriteAll(Other, "another map's");
+    WriteAll(NotHex, "not one of the names");
+    WriteAll(Fresh, ""); // just made by a save at work, not yet written to
+    WriteAll(Held, "a save at work");
+    const int HeldHandle = open(Held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(HeldHandle, 0);
+    ASSERT_EQ(flock(HeldHandle, LOCK_EX | LOCK_NB), 0);
+
+    M.SaveMap(File);
+    EXPECT_FALSE(fs::exists(Path(Left[0])));
+    for (const std::string& Name : {Symlink, Hard, Folder, Other, NotHex, Fresh, Held})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Name))) << Name;
+    EXPECT_EQ(ReadAll(Victim), "kept");
+    EXPECT_EQ(ReadAll(Held), "a save at work");
+    close(HeldHandle);
+    TTestMap L;
+    L.LoadMap(File);
+    ExpectSameMap(L, M);
+}
+
+TEST_F(MapFileTest, ASaveThatFailsAtTheRenameLeavesNoTemporaryFile) {
+    // A folder that is not empty has the map's name: the rename fails.
+    const std::string File = Path("taken.map");
+    fs::create_directory(File);
+    WriteAll((fs::path(File) / "inside").string(), "x");
+    TTestMap M;
+    const std::string Message = ErrorOf([&] { M.SaveMap(File); });
+    EXPECT_EQ(Message.rfind("Cannot save the map to \"" + File + "\": ", 0), 0u) << Message;
+    EXPECT_TRUE(StrayFiles(Dir).empty());
+    EXPECT_EQ(ReadAll((fs::path(File) / "inside").string()), "x");
 }
 
 // --- Killed while saving ------------------------------------------------------------------

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mapgame;
@@ -120,7 +123,12 @@ TEST_F(FileStreamTest, OpeningFailuresNameTheFileAndTheReason) {
          "Cannot create file \"" + Path("no/such/folder") + "\". No such file or directory"},
         {Path("folder"), fmOpenRead, "Cannot open file \"" + Path("folder") + "\". Is a directory"},
         {Path("folder"), fmCreate, "Cannot create file \"" + Path("folder") + "\". Is a directory"},
+        // Reading takes regular files only, and never waits on a pipe.
+        {"/dev/zero", fmOpenRead, "Cannot open file \"/dev/zero\". Is a device, not a file"},
+        {Path("pipe"), fmOpenRead,
+         "Cannot open file \"" + Path("pipe") + "\". Is a pipe, not a file"},
     };
+    ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Message);
         try {
@@ -130,6 +138,40 @@ TEST_F(FileStreamTest, OpeningFailuresNameTheFileAndTheReason) {
             EXPECT_EQ(E.what(), C.Message);
         }
     }
+}
+
+TEST_F(FileStreamTest, ExclusiveCreationTakesNoNameThatExistsAndHoldsALock) {
+    const std::string Victim = Path("victim");
+    std::ofstream(Victim) << "kept";
+    fs::create_symlink(Victim, Path("symlink"));
+    fs::create_symlink(Path("nowhere"), Path("dangling"));
+    fs::create_hard_link(Victim, Path("hard"));
+    for (const char* Name : {"victim", "symlink", "dangling", "hard"}) {
+        SCOPED_TRACE(Name);
+        try {
+            TFileStream S(Path(Name), fmCreate | fmExclusive);
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& E) {
+            EXPECT_EQ(E.what(), "Cannot create file \"" + Path(Name) + "\". File exists");
+        }
+    }
+    EXPECT_EQ(ReadAll(Victim), "kept");
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+    // A new name: made, written, and locked while the stream lives.
+    const std::string Made = Path("new");
+    {
+        TFileStream S(Made, fmCreate | fmExclusive);
+        S.WriteBuffer("abc", 3);
+        const int Other = open(Made.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(Other, 0);
+        EXPECT_NE(flock(Other, LOCK_EX | LOCK_NB), 0);
+        close(Other);
+    }
+    EXPECT_EQ(ReadAll(Made), "abc");
+    const int Other = open(Made.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(Other, 0);
+    EXPECT_EQ(flock(Other, LOCK_EX | LOCK_NB), 0);
+    close(Other);
 }
 
 } // namespace

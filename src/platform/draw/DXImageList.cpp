@@ -5,6 +5,7 @@
 #include "draw/ImageLoad.h"
 
 #include <algorithm>
+#include <new>
 
 namespace mapgame {
 
@@ -36,13 +37,16 @@ void TPicture::LoadFromFile(const std::string& FileName) {
 }
 
 void TPicture::LoadFromPixels(int32_t Width, int32_t Height, const uint32_t* Pixels) {
-    // Within what a sheet can hold, and so that the count fits 32 bits.
-    constexpr int64_t MaxSide = 1 << 15;
-    if (Width < 1 || Height < 1 || Width > MaxSide || Height > MaxSide)
+    if (!PictureSizeFits(Width, Height))
         throw Exception(Format("Picture size %dx%d is not valid", Width, Height));
     if (!Pixels) throw Exception("Picture pixels are missing");
-    std::vector<uint32_t> Copy(Pixels, Pixels + static_cast<std::size_t>(Width) *
-                                                    static_cast<std::size_t>(Height));
+    std::vector<uint32_t> Copy;
+    try {
+        Copy.assign(Pixels,
+                    Pixels + static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height));
+    } catch (const std::bad_alloc&) {
+        throw Exception(Format("Not enough memory for a picture of %dx%d pixels", Width, Height));
+    }
     FAlpha = std::any_of(Copy.begin(), Copy.end(), [](uint32_t P) { return (P >> 24) != 0xFF; });
     FWidth = Width;
     FHeight = Height;

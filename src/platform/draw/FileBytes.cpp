@@ -1,12 +1,13 @@
+// A whole file read into memory, through the controls' file calls.
 #include "draw/FileBytes.h"
 
-#include "os/Os.h"
+#include "os/FileCalls.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <new>
 
 namespace mapgame {
 
@@ -16,9 +17,21 @@ std::filesystem::path PathFromUtf8(const std::string& Path) {
     return std::filesystem::path(std::u8string(Path.begin(), Path.end()));
 }
 
-struct TCloser {
-    void operator()(std::FILE* F) const { std::fclose(F); }
+class THandle {
+public:
+    explicit THandle(int Handle) : FHandle(Handle) {}
+    ~THandle() {
+        if (FHandle >= 0) os::FileClose(FHandle);
+    }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    int Get() const { return FHandle; }
+
+private:
+    int FHandle;
 };
+
+constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 } // namespace
 
@@ -29,28 +42,45 @@ bool ReadFileBytes(const std::string& Path, std::vector<unsigned char>& Bytes,
         Reason = std::strerror(ENOENT);
         return false;
     }
-    const std::filesystem::path Name = PathFromUtf8(Path);
-    std::error_code Error;
-    // A folder opens for reading on some systems and reads as nothing.
-    if (std::filesystem::is_directory(Name, Error)) {
-        Reason = std::strerror(EISDIR);
-        return false;
-    }
-    errno = 0;
-    std::unique_ptr<std::FILE, TCloser> File(os::OpenForReading(Name));
-    if (!File) {
-        Reason = std::strerror(errno != 0 ? errno : ENOENT);
-        return false;
-    }
-    unsigned char Buffer[1 << 16];
-    for (;;) {
-        const std::size_t Got = std::fread(Buffer, 1, sizeof Buffer, File.get());
-        Bytes.insert(Bytes.end(), Buffer, Buffer + Got);
-        if (Got < sizeof Buffer) break;
-    }
-    if (std::ferror(File.get())) {
-        Reason = std::strerror(errno != 0 ? errno : EIO);
+    const THandle File(os::FileOpenForReading(PathFromUtf8(Path), Reason));
+    if (File.Get() < 0) return false;
+    try {
+        // A regular file: its size is known, but it may change while read.
+        const int64_t Size = os::FileSeek(File.Get(), 0, SEEK_END);
+        if (Size > kMaxFileBytes) {
+            Reason = "The file is too large (more than 1 GiB)";
+            return false;
+        }
+        if (Size < 0 || os::FileSeek(File.Get(), 0, SEEK_SET) != 0) {
+            Reason = std::strerror(errno);
+            return false;
+        }
+        Bytes.reserve(static_cast<std::size_t>(Size) + kChunk);
+        for (;;) {
+            const std::size_t Done = Bytes.size();
+            if (static_cast<int64_t>(Done) > kMaxFileBytes) {
+                Bytes.clear();
+                Reason = "The file is too large (more than 1 GiB)";
+                return false;
+            }
+            Bytes.resize(Done + kChunk);
+            const int64_t Got = os::FileRead(File.Get(), Bytes.data() + Done, kChunk);
+            if (Got < 0 && errno == EINTR) {
+                Bytes.resize(Done);
+                continue;
+            }
+            if (Got < 0) {
+                Reason = std::strerror(errno);
+                Bytes.clear();
+                return false;
+            }
+            Bytes.resize(Done + static_cast<std::size_t>(Got));
+            if (Got == 0) break;
+        }
+    } catch (const std::bad_alloc&) {
         Bytes.clear();
+        Bytes.shrink_to_fit();
+        Reason = "Not enough memory to read the file";
         return false;
     }
     return true;

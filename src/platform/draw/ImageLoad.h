@@ -16,10 +16,17 @@ struct TDecodedPicture {
     bool Alpha = false;
 };
 
+// True for a size within TPicture's limits (MaxSide a side, MaxPixels in
+// all).
+bool PictureSizeFits(int64_t Width, int64_t Height);
+
 // Decodes a picture file's bytes (any format SDL_image reads: BMP, PNG,
 // JPEG, GIF, TGA, ...). False with the decoder's reason when they are no
-// picture; Picture is then untouched. TGA, which has no signature, is
-// tried last.
+// picture, or with the size when it is beyond TPicture's limits (read from
+// the header of PNG, GIF, JPEG, BMP, TGA, QOI, TIFF, WebP, PNM and PCX
+// before anything is decoded, from the decoded picture for the others) or
+// beyond what memory holds; Picture is then untouched. TGA, which has no
+// signature, is tried last.
 bool DecodePicture(const void* Data, std::size_t Size, TDecodedPicture& Picture,
                    std::string& Reason);
 

@@ -65,7 +65,10 @@ void TTextRenderer::CloseFont() {
     FFont = nullptr;
     FFontBytes.clear();
     std::fill(FHaveLatin.begin(), FHaveLatin.end(), false);
+    for (TGlyph& G : FLatin)
+        G = TGlyph{};
     FOthers.clear();
+    FGlyphBytes = 0;
 }
 
 bool TTextRenderer::SetFont(const std::string& FileName, int Size, std::string& Reason) {
@@ -131,6 +134,8 @@ bool ClipGlyph(const TPlacedGlyph& G, int X, int Y, int SurfaceW, int SurfaceH, 
 void TTextRenderer::DropSheets() {
     // Sheets first: each carries out the draws still recorded from it.
     FPages.clear();
+    FOpenPage = -1;
+    FSheetBytes = 0;
     FPagesDevice = nullptr;
     for (TGlyph& G : FLatin)
         G.Page = -1;
@@ -138,29 +143,51 @@ void TTextRenderer::DropSheets() {
         Entry.second.Page = -1;
 }
 
+namespace {
+
+// What a glyph costs the cache: its pixels, its metrics and its place in
+// the table.
+std::size_t GlyphCost(std::size_t Pixels) {
+    return 4 * Pixels + 96;
+}
+
+} // namespace
+
 const TTextRenderer::TGlyph& TTextRenderer::Glyph(char32_t Code) {
     TGlyph* G = nullptr;
     if (Code < 256) {
         G = &FLatin[Code];
+        G->Used = ++FClock;
         if (FHaveLatin[Code]) return *G;
         FHaveLatin[Code] = true;
     } else {
         auto [Where, Made] = FOthers.try_emplace(Code);
         G = &Where->second;
+        G->Used = ++FClock;
         if (!Made) return *G;
     }
+    Render(Code, *G);
+    FGlyphBytes += GlyphCost(G->Pixels.size());
+    TrimGlyphs();
+    return *G;
+}
+
+void TTextRenderer::Render(char32_t Code, TGlyph& Into) {
+    TGlyph* G = &Into;
+    const uint64_t Used = G->Used;
     *G = TGlyph{};
+    G->Used = Used;
     int MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, Advance = 0;
     if (TTF_GlyphMetrics32(FFont, static_cast<Uint32>(Code), &MinX, &MaxX, &MinY, &MaxY,
                            &Advance) != 0)
-        return *G;
+        return;
     G->Advance = Advance;
     SDL_Surface* Rendered =
         TTF_RenderGlyph32_Blended(FFont, static_cast<Uint32>(Code), SDL_Color{255, 255, 255, 255});
     SDL_Surface* Argb =
         Rendered ? SDL_ConvertSurfaceFormat(Rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (Rendered) SDL_FreeSurface(Rendered);
-    if (!Argb) return *G;
+    if (!Argb) return;
     // The box of the lit pixels; the pen stands where SDL_ttf began the
     // glyph: right of a negative left bearing.
     const auto At = [&](int X, int Y) {
@@ -190,17 +217,57 @@ const TTextRenderer::TGlyph& TTextRenderer::Glyph(char32_t Code) {
                           static_cast<std::size_t>(X)] = At(L + X, T + Y);
     }
     SDL_FreeSurface(Argb);
-    return *G;
 }
 
-bool TTextRenderer::Place(TGlyph& G, TGlyphSheets& Device) {
+void TTextRenderer::TrimGlyphs() {
+    if (FGlyphBytes <= kGlyphCacheBytes) return;
+    // Down to three quarters, so that trims come seldom: first the pixels
+    // of the glyphs used longest ago (their metrics stay), then the others
+    // outside U+0000 to U+00FF whole.
+    const std::size_t Goal = kGlyphCacheBytes / 4 * 3;
+    std::vector<std::pair<uint64_t, char32_t>> Order;
+    Order.reserve(FOthers.size() + FLatin.size());
+    for (char32_t C = 0; C < 256; ++C)
+        if (FHaveLatin[C] && FLatin[C].Used != FClock) Order.emplace_back(FLatin[C].Used, C);
+    for (const auto& [Code, G] : FOthers)
+        if (G.Used != FClock) Order.emplace_back(G.Used, Code);
+    std::sort(Order.begin(), Order.end());
+    const auto Of = [&](char32_t C) -> TGlyph& { return C < 256 ? FLatin[C] : FOthers[C]; };
+    for (const auto& Entry : Order) {
+        if (FGlyphBytes <= Goal) return;
+        TGlyph& G = Of(Entry.second);
+        FGlyphBytes -= 4 * G.Pixels.size();
+        std::vector<uint32_t>().swap(G.Pixels);
+    }
+    for (const auto& Entry : Order) {
+        if (FGlyphBytes <= Goal) return;
+        if (Entry.second < 256) continue;
+        FGlyphBytes -= GlyphCost(0);
+        FOthers.erase(Entry.second);
+    }
+}
+
+void TTextRenderer::DropPage(std::size_t Index) {
+    // The sheet carries out the draws still recorded from it as it goes.
+    TPage& Page = FPages[Index];
+    FSheetBytes -= 4 * static_cast<std::size_t>(Page.Side) * static_cast<std::size_t>(Page.Side);
+    Page = TPage{};
+    const int Gone = static_cast<int>(Index);
+    if (FOpenPage == Gone) FOpenPage = -1;
+    for (TGlyph& G : FLatin)
+        if (G.Page == Gone) G.Page = -1;
+    for (auto& Entry : FOthers)
+        if (Entry.second.Page == Gone) Entry.second.Page = -1;
+}
+
+bool TTextRenderer::Place(char32_t Code, TGlyph& G, TGlyphSheets& Device) {
     if (FPagesDevice != &Device) {
         DropSheets();
         FPagesDevice = &Device;
     }
-    // Shelf packing on the last page; a new page when it is full, as large
+    // Shelf packing on the open page; a new page when it is full, as large
     // as a glyph needs (within the device's limit).
-    TPage* Page = FPages.empty() ? nullptr : &FPages.back();
+    TPage* Page = FOpenPage < 0 ? nullptr : &FPages[static_cast<std::size_t>(FOpenPage)];
     if (Page && Page->X + G.W > Page->Side) {
         Page->X = 0;
         Page->Y += Page->RowHeight;
@@ -208,14 +275,43 @@ bool TTextRenderer::Place(TGlyph& G, TGlyphSheets& Device) {
     }
     if (!Page || Page->X + G.W > Page->Side || Page->Y + G.H > Page->Side) {
         const int Side = std::max({kPageSide, G.W, G.H});
+        const std::size_t Bytes =
+            4 * static_cast<std::size_t>(Side) * static_cast<std::size_t>(Side);
+        // Within the budget: the pages no glyph of this text lies on go,
+        // the oldest first.
+        while (FSheetBytes + Bytes > kSheetBytes) {
+            std::size_t Oldest = FPages.size();
+            for (std::size_t I = 0; I < FPages.size(); ++I)
+                if (FPages[I].Sheet && FPages[I].Used != FLayouts &&
+                    (Oldest == FPages.size() || FPages[I].Used < FPages[Oldest].Used))
+                    Oldest = I;
+            if (Oldest == FPages.size()) break;
+            DropPage(Oldest);
+        }
+        if (FSheetBytes > 0 && FSheetBytes + Bytes > kSheetBytes) return false;
         std::unique_ptr<TPictureSheet> Sheet = Device.MakeGlyphSheet(Side);
         if (!Sheet) return false;
-        FPages.push_back(TPage{std::move(Sheet), Side});
-        Page = &FPages.back();
+        std::size_t Slot = 0;
+        while (Slot < FPages.size() && FPages[Slot].Sheet)
+            ++Slot;
+        if (Slot == FPages.size()) FPages.emplace_back();
+        FPages[Slot] = TPage{std::move(Sheet), Side};
+        FSheetBytes += Bytes;
+        FOpenPage = static_cast<int>(Slot);
+        Page = &FPages[Slot];
+    }
+    // The pixels again when the cache let them go.
+    if (G.Pixels.empty()) {
+        const uint64_t Used = G.Used;
+        Render(Code, G);
+        G.Used = Used;
+        FGlyphBytes += 4 * G.Pixels.size();
+        if (G.Pixels.size() != static_cast<std::size_t>(G.W) * static_cast<std::size_t>(G.H))
+            return false;
     }
     const SDL_Rect Where{Page->X, Page->Y, G.W, G.H};
     if (!Device.PutGlyph(*Page->Sheet, Where, G.Pixels.data())) return false;
-    G.Page = static_cast<int>(FPages.size()) - 1;
+    G.Page = FOpenPage;
     G.Src = Where;
     Page->X += G.W;
     Page->RowHeight = std::max(Page->RowHeight, G.H);
@@ -233,8 +329,11 @@ void TTextRenderer::Layout(const std::string& Text, TGlyphSheets* Device,
         DropSheets();
         FPagesDevice = Device;
     }
-    // From a pen at 0: the glyphs' boxes, then moved right of the leftmost.
-    int Pen = 0, Left = 0, Right = 0, Bottom = FHeight;
+    if (Device) ++FLayouts;
+    // From a pen at 0: the glyphs' boxes, then moved right of the leftmost;
+    // in 64 bits, as a long text passes 2^31 pixels.
+    int64_t Pen = 0, Left = 0, Right = 0;
+    int Bottom = FHeight;
     char32_t Previous = 0;
     FScratch.clear();
     for (std::size_t I = 0; I < Text.size();) {
@@ -244,26 +343,35 @@ void TTextRenderer::Layout(const std::string& Text, TGlyphSheets* Device,
                                                   static_cast<Uint32>(Code));
         Previous = Code;
         const TGlyph& Shape = Glyph(Code);
+        const int Advance = Shape.Advance;
         if (Shape.W > 0) {
-            Left = std::min(Left, Pen + Shape.OffX);
-            Right = std::max(Right, Pen + Shape.OffX + Shape.W);
+            const int64_t At = Pen + Shape.OffX;
+            Left = std::min(Left, At);
+            Right = std::max(Right, At + Shape.W);
             Bottom = std::max(Bottom, Shape.OffY + Shape.H);
-            if (Device) {
+            if (Device && At >= INT_MIN && At <= INT_MAX) {
                 TGlyph& G = Code < 256 ? FLatin[Code] : FOthers[Code];
-                if (G.Page >= 0 || Place(G, *Device))
+                if (G.Page >= 0 || Place(Code, G, *Device)) {
+                    TPage& Page = FPages[static_cast<std::size_t>(G.Page)];
+                    Page.Used = FLayouts;
                     FScratch.push_back(
-                        TPlacedGlyph{FPages[static_cast<std::size_t>(G.Page)].Sheet.get(), G.Src,
-                                     Pen + G.OffX, G.OffY});
+                        TPlacedGlyph{Page.Sheet.get(), G.Src, static_cast<int>(At), G.OffY});
+                }
             }
         }
-        Pen += Shape.Advance;
+        Pen += Advance;
     }
     Right = std::max(Right, Pen);
-    Width = Right - Left;
+    Width = static_cast<int>(std::min<int64_t>(Right - Left, INT_MAX));
     Height = Bottom;
     if (Glyphs) {
+        std::size_t Kept = 0;
         for (TPlacedGlyph& P : FScratch)
-            P.X -= Left;
+            if (int64_t{P.X} - Left <= INT_MAX) {
+                P.X = static_cast<int>(int64_t{P.X} - Left);
+                FScratch[Kept++] = P;
+            }
+        FScratch.resize(Kept);
         Glyphs->swap(FScratch);
     }
 }

@@ -178,14 +178,20 @@ constexpr uint16_t fmCreate = 0xFF00;
 constexpr uint16_t fmOpenRead = 0x0000;      // an existing file, to read
 constexpr uint16_t fmOpenWrite = 0x0001;     // an existing file, to write
 constexpr uint16_t fmOpenReadWrite = 0x0002; // an existing file, to read and write
+// With fmCreate: only a new file, refused when anything (a link too, never
+// followed) has the name; it holds the system's advisory lock, where there
+// is one, while the stream lives.
+constexpr uint16_t fmExclusive = 0x0004;
 
 // A stream on a file, open from construction to destruction. Opening raises
 // EFOpenError ("Cannot open file \"name\". reason", or "Cannot create
 // file ..." in fmCreate mode). A file created is readable and writable.
 class TFileStream : public TStream {
 public:
-    // Opens FileName (UTF-8) in Mode (fmCreate, fmOpenRead, fmOpenWrite,
-    // fmOpenReadWrite); raises EFOpenError when it cannot.
+    // Opens FileName (UTF-8) in Mode (fmCreate, fmCreate | fmExclusive,
+    // fmOpenRead, fmOpenWrite, fmOpenReadWrite); raises EFOpenError when it
+    // cannot. fmOpenRead takes regular files only: a folder, a device, a
+    // pipe or a socket is refused at once, without reading from it.
     TFileStream(const std::string& FileName, uint16_t Mode);
     ~TFileStream() override;
 

@@ -127,11 +127,16 @@ public:
     // (0x00BBGGRR), anti-aliased over what the surface holds, its extent's
     // top-left corner at (X, Y), clipped to the surface. Only the drawing
     // surface takes text: returns false for a picture's surface. Bytes that
-    // are not UTF-8 are drawn as U+FFFD.
+    // are not UTF-8 are drawn as U+FFFD. The glyphs rendered are cached
+    // within a bound (32 MiB of glyphs, 64 MiB of glyph sheets per drawing
+    // device): in one text, the glyphs that would need more sheets than
+    // that are not drawn (at 400 pixels, a text of distinct glyphs has its
+    // first 150 or so, some 38,000 pixels, drawn).
     bool TextOut(int32_t X, int32_t Y, const std::string& Text, TColor Color);
     // The rectangle TextOut(X, Y, Text, ...) lights pixels in, from (X, Y):
     // every lit pixel lies inside it. Empty for an empty text or a
-    // picture's surface.
+    // picture's surface. A width past 2^31 - 1 pixels is given as
+    // 2^31 - 1 (summed in 64 bits, saturated).
     TTextExtent TextExtent(const std::string& Text) const;
     // Reads the whole surface back as 0xAARRGGBB values, row by row.
     // Returns false when it cannot be read.

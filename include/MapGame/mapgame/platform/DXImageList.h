@@ -16,19 +16,32 @@ namespace mapgame {
 // JPEG, GIF, TGA and the other formats the picture decoder reads) or made
 // from pixels. Every loader raises Exception on failure and keeps the
 // picture held before.
+//
+// A picture is at most MaxSide pixels a side and MaxPixels pixels in all
+// (256 MiB as 32-bit pixels), however it is loaded. A file's size is read
+// from its header before it is decoded (PNG, GIF, JPEG, BMP, TGA, QOI,
+// TIFF, WebP, PNM, PCX; other formats are measured once decoded), so a
+// small file that states a huge size fails at once, and running out of
+// memory while loading is reported as the loader's error like any other.
 class TPicture {
 public:
+    static constexpr int32_t MaxSide = 32768;
+    static constexpr int64_t MaxPixels = int64_t{1} << 26; // 8192 x 8192
+
     // Decodes a picture file's bytes. Raises "Bitmap image is not valid
-    // (reason)" when they are no picture.
+    // (reason)" when they are no picture or one beyond the size limit.
     void LoadFromMemory(const void* Data, std::size_t Size);
     // Reads and decodes a picture file. Raises "Cannot load picture
     // "FileName" (reason)": the system's reason when the file cannot be
-    // read ("No such file or directory"; "Is a directory" for a folder), the
-    // decoder's when it is no picture.
+    // read ("No such file or directory"; "Is a directory" for a folder),
+    // "Is a device, not a file" or "Is a pipe, not a file" for names that
+    // are no regular file (refused without reading them), "The file is too
+    // large (more than 1 GiB)", the size limit's or the decoder's when it is
+    // no picture.
     void LoadFromFile(const std::string& FileName);
     // Width x Height pixels as 0xAARRGGBB values, row by row. Raises
-    // "Picture size WxH is not valid" for a size below 1 (or too large to
-    // hold), "Picture pixels are missing" for a null pointer.
+    // "Picture size WxH is not valid" for a size below 1 or beyond the
+    // limit, "Picture pixels are missing" for a null pointer.
     void LoadFromPixels(int32_t Width, int32_t Height, const uint32_t* Pixels);
     // The width in pixels, 0 while empty.
     int32_t GetWidth() const { return FWidth; }
