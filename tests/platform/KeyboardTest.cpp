@@ -95,6 +95,27 @@ TEST_F(TKeyboardLayoutTest, LettersFollowTheLayoutAndOtherKeysTheirPosition) {
     EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, VK::Numpad8), SDL_SCANCODE_KP_8);
 }
 
+TEST_F(TKeyboardLayoutTest, EveryKeyAKeyEventNamesCanBeAssigned) {
+    // Keys by their place that only key events named before: Caps Lock,
+    // Num Lock, the semicolon key and the Windows key.
+    Input->Keyboard.KeyAssigns[isButton3] = {0x14, 0x90, 0xBA};
+    Input->Keyboard.KeyAssigns[isButton4] = {0x5B, 0, 0};
+    struct TCase {
+        SDL_Scancode Key;
+        std::initializer_list<TDXInputState> States;
+    } Cases[] = {
+        {SDL_SCANCODE_CAPSLOCK, {isButton3}},
+        {SDL_SCANCODE_NUMLOCKCLEAR, {isButton3}},
+        {SDL_SCANCODE_SEMICOLON, {isButton3}},
+        {SDL_SCANCODE_LGUI, {isButton4}},
+        {SDL_SCANCODE_RGUI, {}},
+        {SDL_SCANCODE_SCROLLLOCK, {}},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(StatesWhileHeld(C.Key), StatesText(TDXInputStates(C.States)))
+            << SDL_GetScancodeName(C.Key);
+}
+
 TEST_F(TKeyboardLayoutTest, ALayoutChangeCountsFromTheNextPoll) {
     EXPECT_EQ(StatesWhileHeld(SDL_SCANCODE_J), StatesText(TDXInputStates{isLeft}));
     Layout.clear(); // say, back to US: every letter at its own position
