@@ -17,9 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "MapGame developers <mapgame@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${PROJECT_DESCRIPTION}: the map component, the controls and the window system
- on SDL2 as static C++20 libraries, their headers, the CMake package MapGame
- (find_package(MapGame)) and the pkg-config files mapgame and mapgame-tiled.")
+    "${PROJECT_DESCRIPTION}: the map component, the controls and the window system on SDL2 as static C++20 libraries, their headers, the CMake package MapGame and the pkg-config files mapgame and mapgame-tiled.")
 set(mapgame_deb_depends libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev)
 if(TARGET mapgame_tiled)
     list(APPEND mapgame_deb_depends libpugixml-dev zlib1g-dev libzstd-dev)

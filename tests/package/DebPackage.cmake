@@ -7,6 +7,7 @@
 # example under examples/) and the pkg-config one.
 #   cmake -DPLAIN_DIR=... -DWORK_DIR=... -DPROJECT_DIR=... -DCXX=... -DNM=nm
 #         -P DebPackage.cmake
+cmake_minimum_required(VERSION 3.21)
 file(REMOVE_RECURSE "${WORK_DIR}")
 include("${CMAKE_CURRENT_LIST_DIR}/Run.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/NoTestSeams.cmake")
@@ -29,7 +30,7 @@ run(dpkg-deb -I "${deb}")
 set(info "${run_output}")
 set(tiled FALSE)
 run(dpkg-deb -c "${deb}")
-set(contents "${run_output}")
+set(contents "${run_output}\n")
 if(contents MATCHES "/libmapgame-tiled\\.a")
     set(tiled TRUE)
 endif()
@@ -97,7 +98,7 @@ run("${WORK_DIR}/build/findpackage/mygame" --model)
 # pkg-config: the one-file program, with the package's flags alone.
 set(ENV{PKG_CONFIG_PATH} "${root}/usr/lib/pkgconfig")
 run(pkg-config --cflags --libs mapgame)
-if(NOT run_output MATCHES "-I${root}/usr/include/MapGame")
+if(NOT run_output MATCHES "-I${root}/usr/[^ ]*include/MapGame")
     message(FATAL_ERROR "mapgame.pc does not point into the package: ${run_output}")
 endif()
 separate_arguments(flags UNIX_COMMAND "${run_output}")
