@@ -4,6 +4,7 @@
 // from one texture onto a target texture and presents it once.
 #include "EmbeddedFiles.h"
 #include "MainFormRig.h"
+#include "window/InputAccess.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -46,7 +47,7 @@ struct TFormRig : TMainFormRig {
         };
         Show();
         SetWaitVBlank(false);
-        Form->DXInput1->SetKeySource([this](int32_t Scancode) {
+        priv::TInputAccess::SetKeySource(*Form->DXInput1, [this](int32_t Scancode) {
             switch (Scancode) {
             case SDL_SCANCODE_LEFT:
                 return Keys.Left;

@@ -1,7 +1,7 @@
 #include <mapgame/controls/DXDraws.h>
-#include <mapgame/platform/DXImageList.h> // TODO(layout): picture surfaces belong to the platform
 
 #include "DrawDevice.h"
+#include "FormOrigin.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -241,16 +241,6 @@ int Clamp32(int64_t V) {
     return static_cast<int>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
-// The control's place in its form's client area, summed in 64 bits.
-void WindowOrigin(const TControl& Control, int64_t& X, int64_t& Y) {
-    X = Control.GetLeft();
-    Y = Control.GetTop();
-    for (const TWinControl* P = Control.GetParent(); P && P->GetParent(); P = P->GetParent()) {
-        X += P->GetLeft();
-        Y += P->GetTop();
-    }
-}
-
 // How many controls come before Target in a walk of Root's tree, each
 // container before what it holds and siblings in their order: later ones
 // are drawn over earlier ones. Found reports whether Target was reached.
@@ -275,7 +265,7 @@ TSurfacePlace TDXDraw::TImpl::SurfacePlace() const {
     TSurfacePlace Place;
     Place.Around = Owner.GetColor();
     int64_t X, Y;
-    WindowOrigin(Owner, X, Y);
+    FormOrigin(&Owner, X, Y);
     Place.Control = TDeviceRect{Clamp32(X), Clamp32(Y), Owner.GetWidth(), Owner.GetHeight()};
     // Clipped to every parent below the form (the form clips to its window).
     int64_t L = X, T = Y, R = X + Owner.GetWidth(), B = Y + Owner.GetHeight();
@@ -288,7 +278,7 @@ TSurfacePlace TDXDraw::TImpl::SurfacePlace() const {
         }
         Shown = Shown && P->GetVisible();
         int64_t PX, PY;
-        WindowOrigin(*P, PX, PY);
+        FormOrigin(P, PX, PY);
         L = std::max(L, PX);
         T = std::max(T, PY);
         R = std::min(R, PX + P->GetWidth());
@@ -349,7 +339,7 @@ void TDXDraw::MakeSurface() {
     Check(FImpl->Device->MakeSurface(Control), FImpl->SurfaceStreak);
     auto Impl = std::make_unique<TDirectDrawSurface::TImpl>();
     Impl->Device = FImpl->Device.get();
-    FSurface = std::make_unique<TDirectDrawSurface>(std::move(Impl));
+    FSurface.reset(new TDirectDrawSurface(std::move(Impl)));
 }
 
 void TDXDraw::Finalize() {
@@ -489,16 +479,9 @@ void TDXDraw::DetachClient(TSurfaceClient* Client) {
 }
 
 std::vector<std::unique_ptr<TDirectDrawSurface>>
-TDXDraw::MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& Items) {
+TDXDraw::MakePictureSurfaces(const std::vector<TSheetPicture>& Pictures) {
     std::vector<std::unique_ptr<TDirectDrawSurface>> Surfaces;
-    if (!FImpl->Device || !FImpl->Device->IsOpen() || Items.empty()) return Surfaces;
-    std::vector<TSheetPicture> Pictures;
-    for (const TPictureCollectionItem* Item : Items) {
-        const TPicture& P = Item->Picture;
-        Pictures.push_back(TSheetPicture{P.Empty() ? nullptr : P.GetPixels().data(), P.GetWidth(),
-                                         P.GetHeight(), Item->Transparent, Item->TransparentColor,
-                                         P.HasAlpha()});
-    }
+    if (!FImpl->Device || !FImpl->Device->IsOpen() || Pictures.empty()) return Surfaces;
     std::shared_ptr<TPictureSheet> Sheet;
     std::vector<TDeviceRect> Places, Turned;
     Check(FImpl->Device->MakeSheet(Pictures, Sheet, Places, Turned), FImpl->PictureStreak);
@@ -509,7 +492,8 @@ TDXDraw::MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& I
         Impl->Region = Places[I];
         if (I < Turned.size()) Impl->Turned = Turned[I];
         Impl->Alpha = I < Pictures.size() && Pictures[I].Alpha;
-        Surfaces.push_back(std::make_unique<TDirectDrawSurface>(std::move(Impl)));
+        Surfaces.push_back(
+            std::unique_ptr<TDirectDrawSurface>(new TDirectDrawSurface(std::move(Impl))));
     }
     return Surfaces;
 }

@@ -45,7 +45,7 @@ constexpr TStoredPicture Picture(const char* Name) {
 
 const TStoredForm1& Form1Settings() {
     static const TStoredForm1 Settings{
-        {"Form1", 192, 107, 544, 375, 536, 348, true, clBtnFace, "MS Sans Serif", -11, 96},
+        {"Form1", 192, 107, 536, 348, true, clBtnFace},
         {0, 0, 536, 348, alClient, clBtnFace, true, true, 536, 348,
          TDXDrawDisplay{true, true, false},
          TDXDrawOptions{doAllowReboot, doWaitVBlank, doCenter, doHardware, doRetainedMode,

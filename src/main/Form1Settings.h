@@ -7,16 +7,16 @@
 #include <array>
 #include <cstdint>
 
+// The form's own settings. Its window is sized by its client area (the
+// client area the stored outer size gave on the system it was designed on);
+// the stored outer size, font and pixels per inch are left out, as nothing
+// would read them.
 struct TStoredForm {
     const char* Caption;
     int32_t Left, Top;
-    int32_t Width, Height;             // outer size at design time
-    int32_t ClientWidth, ClientHeight; // the client area that outer size gave
+    int32_t ClientWidth, ClientHeight;
     bool Sizeable;
     mapgame::TColor Color;
-    const char* FontName;
-    int32_t FontHeight;
-    int32_t PixelsPerInch;
 };
 
 struct TStoredMapGame {

@@ -19,7 +19,8 @@ if(NOT EXISTS "${WORK_DIR}/example/${EXAMPLE}")
 endif()
 
 run(${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/check" -B "${WORK_DIR}/check"
-    ${configure_args} "-DEXAMPLES_DIR=${PROJECT_DIR}/examples")
+    ${configure_args} "-DEXAMPLES_DIR=${PROJECT_DIR}/examples"
+    "-DPLATFORM_PRIVATE_DIR=${PROJECT_DIR}/src/platform")
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/check" --target check_${EXAMPLE} -j2)
 # The check reads pixels back: once on each drawing device.
 foreach(device surface renderer)

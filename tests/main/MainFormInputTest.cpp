@@ -4,6 +4,8 @@
 #include "MainFormFixture.h"
 #include "VirtualJoystick.h"
 
+#include "window/InputAccess.h"
+
 #include <initializer_list>
 #include <map>
 
@@ -19,7 +21,7 @@ TEST_F(TMainFormKeyboardTest, TheStoredLettersFollowTheLayout) {
         {'h', SDL_SCANCODE_J}, {'j', SDL_SCANCODE_C},     {'k', SDL_SCANCODE_V},
         {'l', SDL_SCANCODE_P}, {'z', SDL_SCANCODE_SLASH}, {'x', SDL_SCANCODE_B},
     };
-    Form->DXInput1->SetLayoutSource([&Dvorak](char Character) {
+    priv::TInputAccess::SetLayoutSource(*Form->DXInput1, [&Dvorak](char Character) {
         auto Found = Dvorak.find(Character);
         return Found == Dvorak.end() ? 0 : Found->second;
     });

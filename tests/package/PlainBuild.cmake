@@ -1,10 +1,12 @@
 # A plain configure and build of the project, as a user without the test and
 # benchmark tools would run it: GoogleTest, Google Benchmark and SFML are out
-# of reach (their find calls disabled). Then asking for the tests without
-# GoogleTest must stop with a message naming the package to install.
-#   cmake -DPROJECT_DIR=... -DWORK_DIR=... -P PlainBuild.cmake
+# of reach (their find calls disabled). Its installed libraries hold no test
+# seam. Then asking for the tests without GoogleTest must stop with a message
+# naming the package to install.
+#   cmake -DPROJECT_DIR=... -DWORK_DIR=... -DNM=nm -P PlainBuild.cmake
 file(REMOVE_RECURSE "${WORK_DIR}")
 include("${CMAKE_CURRENT_LIST_DIR}/Run.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/NoTestSeams.cmake")
 
 set(no_tools -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
              -DCMAKE_DISABLE_FIND_PACKAGE_SFML=ON)
@@ -19,6 +21,8 @@ run(${CMAKE_COMMAND} --install "${WORK_DIR}/plain" --prefix "${WORK_DIR}/prefix"
 if(EXISTS "${WORK_DIR}/prefix/bin/mapgame")
     message(FATAL_ERROR "installing the libraries installed the program")
 endif()
+file(GLOB lib_dir LIST_DIRECTORIES TRUE "${WORK_DIR}/prefix/lib*")
+check_no_test_seams("${lib_dir}" "${NM}")
 run(${CMAKE_COMMAND} --install "${WORK_DIR}/plain" --prefix "${WORK_DIR}/prefix"
     --component program)
 if(NOT EXISTS "${WORK_DIR}/prefix/bin/mapgame")

@@ -5,6 +5,8 @@
 #include <mapgame/controls/DXDraws.h>
 #include <mapgame/platform/DXImageList.h>
 
+#include "DXDrawAccess.h"
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -195,8 +197,11 @@ TEST_F(TDrawingTest, TheWindowShowsWhatTheSurfaceHoldsFrameAfterFrame) {
 
 TEST_F(TDrawingTest, PictureSurfacesKeptPastTheStopDrawNothingAndGoSafely) {
     Start();
-    const TPictureCollectionItem& Item = Images->Items().GetItem(2);
-    std::vector<std::unique_ptr<TDirectDrawSurface>> Kept = Map->MakePictureSurfaces({&Item});
+    const TPicture& Picture = Images->Items().GetItem(2).Picture;
+    const TSheetPicture Sheet{
+        Picture.GetPixels().data(), Picture.GetWidth(), Picture.GetHeight(), false, clBlack, false};
+    std::vector<std::unique_ptr<TDirectDrawSurface>> Kept =
+        priv::TDXDrawAccess::MakePictureSurfaces(*Map, {Sheet});
     ASSERT_EQ(Kept.size(), 1u);
     EXPECT_EQ(Kept[0]->GetWidth(), 16);
     Map->Finalize();

@@ -4,6 +4,8 @@
 #include "FormRig.h"
 #include "Pictures.h"
 
+#include "window/InputAccess.h"
+
 #include <initializer_list>
 #include <map>
 
@@ -42,7 +44,7 @@ protected:
         SetFault(TFault::MessageBox, true);
         Input = AddInput();
         Input->Keyboard.KeyAssigns = KeyAssigns();
-        Input->SetLayoutSource([this](char Character) {
+        priv::TInputAccess::SetLayoutSource(*Input, [this](char Character) {
             auto Found = Layout.find(Character);
             return Found == Layout.end() ? 0 : Found->second;
         });
@@ -88,9 +90,30 @@ TEST_F(TKeyboardLayoutTest, LettersFollowTheLayoutAndOtherKeysTheirPosition) {
     for (const TCase& C : Cases)
         EXPECT_EQ(StatesWhileHeld(C.Key), StatesText(TDXInputStates(C.States)))
             << SDL_GetScancodeName(C.Key);
-    EXPECT_EQ(Input->ScancodeOfVirtualKey('H'), SDL_SCANCODE_J);
-    EXPECT_EQ(Input->ScancodeOfVirtualKey('1'), SDL_SCANCODE_1);
-    EXPECT_EQ(Input->ScancodeOfVirtualKey(VK::Numpad8), SDL_SCANCODE_KP_8);
+    EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, 'H'), SDL_SCANCODE_J);
+    EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, '1'), SDL_SCANCODE_1);
+    EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, VK::Numpad8), SDL_SCANCODE_KP_8);
+}
+
+TEST_F(TKeyboardLayoutTest, EveryKeyAKeyEventNamesCanBeAssigned) {
+    // Keys by their place that only key events named before: Caps Lock,
+    // Num Lock, the semicolon key and the Windows key.
+    Input->Keyboard.KeyAssigns[isButton3] = {0x14, 0x90, 0xBA};
+    Input->Keyboard.KeyAssigns[isButton4] = {0x5B, 0, 0};
+    struct TCase {
+        SDL_Scancode Key;
+        std::initializer_list<TDXInputState> States;
+    } Cases[] = {
+        {SDL_SCANCODE_CAPSLOCK, {isButton3}},
+        {SDL_SCANCODE_NUMLOCKCLEAR, {isButton3}},
+        {SDL_SCANCODE_SEMICOLON, {isButton3}},
+        {SDL_SCANCODE_LGUI, {isButton4}},
+        {SDL_SCANCODE_RGUI, {}},
+        {SDL_SCANCODE_SCROLLLOCK, {}},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(StatesWhileHeld(C.Key), StatesText(TDXInputStates(C.States)))
+            << SDL_GetScancodeName(C.Key);
 }
 
 TEST_F(TKeyboardLayoutTest, ALayoutChangeCountsFromTheNextPoll) {
@@ -110,15 +133,15 @@ TEST_F(TKeyboardLayoutTest, ALetterNoKeyTypesKeepsItsUSPosition) {
 
 TEST_F(TKeyboardLayoutTest, WithoutTheSeamSDLsLayoutDecides) {
     // The dummy driver's layout is SDL's default, US.
-    Input->SetLayoutSource(nullptr);
+    priv::TInputAccess::SetLayoutSource(*Input, nullptr);
     Show();
     ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
     for (char C = 'A'; C <= 'Z'; ++C)
-        EXPECT_EQ(Input->ScancodeOfVirtualKey(static_cast<uint8_t>(C)),
+        EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, static_cast<uint8_t>(C)),
                   SDL_GetScancodeFromKey(SDL_Keycode(C - 'A' + 'a')))
             << C;
-    EXPECT_EQ(Input->ScancodeOfVirtualKey('H'), SDL_SCANCODE_H);
-    EXPECT_EQ(Input->ScancodeOfVirtualKey('0'), SDL_SCANCODE_0);
+    EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, 'H'), SDL_SCANCODE_H);
+    EXPECT_EQ(priv::TInputAccess::ScancodeOfVirtualKey(*Input, '0'), SDL_SCANCODE_0);
     EXPECT_EQ(StatesWhileHeld(SDL_SCANCODE_H), StatesText(TDXInputStates{isLeft}));
 }
 

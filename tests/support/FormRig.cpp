@@ -1,5 +1,7 @@
 #include "FormRig.h"
 
+#include "window/InputAccess.h"
+
 #include <SDL.h>
 
 namespace mapgame {
@@ -32,7 +34,8 @@ void TPlainFormRig::HandleWaitingEvents() {
 
 TDXInput* TPlainFormRig::AddInput() {
     auto* Input = new TDXInput(Form);
-    Input->SetKeySource([this](int32_t Scancode) { return HeldKeys.count(Scancode) != 0; });
+    priv::TInputAccess::SetKeySource(
+        *Input, [this](int32_t Scancode) { return HeldKeys.count(Scancode) != 0; });
     Input->SetFocusSource([this] { return Focused; });
     Input->Loaded();
     return Input;

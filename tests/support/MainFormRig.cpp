@@ -1,5 +1,7 @@
 #include "MainFormRig.h"
 
+#include "window/InputAccess.h"
+
 namespace mapgame {
 
 TMainFormRig::TMainFormRig() {
@@ -9,7 +11,7 @@ TMainFormRig::TMainFormRig() {
     };
     App->Initialize();
     Form = App->CreateForm<TForm1>();
-    Form->DXInput1->SetKeySource([this](int32_t Scancode) {
+    priv::TInputAccess::SetKeySource(*Form->DXInput1, [this](int32_t Scancode) {
         ++KeyReads;
         return HeldKeys.count(Scancode) != 0;
     });

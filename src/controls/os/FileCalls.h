@@ -1,6 +1,8 @@
 // Private to the controls and the component: the system's file calls that
-// TFileStream and the map file stand on. Exactly one file implements them in
-// a build (FileCallsPosix.cpp or FileCallsWindows.cpp, chosen by the build).
+// TFileStream and the map file stand on, one of the two system seams (the
+// other is the window system's, src/platform/os). Exactly one file
+// implements them in a build (FileCallsPosix.cpp or FileCallsWindows.cpp,
+// chosen by the build). Adding a system: README.md here.
 // Each returns what the system call returns: -1 with errno set on failure.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include <mapgame/controls/DXDraws.h>
 #include <mapgame/platform/DXImageList.h>
 
+#include "DXDrawAccess.h"
 #include "draw/FileBytes.h"
 #include "draw/ImageLoad.h"
 
@@ -131,11 +132,11 @@ void TDXImageList::SetDXDraw(TDXDraw* Value) {
     if (Value == FDXDraw) return;
     if (FDXDraw) {
         FreeSurfaces();
-        FDXDraw->DetachClient(this);
+        priv::TDXDrawAccess::DetachClient(*FDXDraw, this);
     }
     FDXDraw = Value;
     if (FDXDraw) {
-        FDXDraw->AttachClient(this);
+        priv::TDXDrawAccess::AttachClient(*FDXDraw, this);
         if (FDXDraw->GetInitialized()) BuildSurfaces();
     }
 }
@@ -154,10 +155,15 @@ void TDXImageList::FreeSurfaces() {
 void TDXImageList::BuildSurfaces() {
     FreeSurfaces();
     if (!FDXDraw || FItems.FItems.empty()) return;
-    std::vector<const TPictureCollectionItem*> Items;
-    for (auto& Item : FItems.FItems)
-        Items.push_back(Item.get());
-    std::vector<std::unique_ptr<TDirectDrawSurface>> Surfaces = FDXDraw->MakePictureSurfaces(Items);
+    std::vector<TSheetPicture> Pictures;
+    for (auto& Item : FItems.FItems) {
+        const TPicture& P = Item->Picture;
+        Pictures.push_back(TSheetPicture{P.Empty() ? nullptr : P.GetPixels().data(), P.GetWidth(),
+                                         P.GetHeight(), Item->Transparent, Item->TransparentColor,
+                                         P.HasAlpha()});
+    }
+    std::vector<std::unique_ptr<TDirectDrawSurface>> Surfaces =
+        priv::TDXDrawAccess::MakePictureSurfaces(*FDXDraw, Pictures);
     for (std::size_t I = 0; I < Surfaces.size() && I < FItems.FItems.size(); ++I)
         FItems.FItems[I]->FSurface = std::move(Surfaces[I]);
 }

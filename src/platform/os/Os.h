@@ -1,6 +1,8 @@
-// Private to the platform: the one seam to the operating system it runs on.
-// Exactly one file implements it in a build (OsLinux.cpp, OsWindows.cpp or
-// OsBrowser.cpp, chosen by the build); no other source names a system.
+// Private to the platform: the window system's seam to the operating system
+// it runs on, one of the two system seams (the other is the file calls',
+// src/controls/os). Exactly one file implements it in a build (OsLinux.cpp,
+// OsWindows.cpp or OsBrowser.cpp, chosen by the build); no source outside
+// the two seams names a system. Adding a system: README.md here.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <mapgame/platform/Forms.h>
 #include <mapgame/controls/SysUtils.h>
 
+#include "window/FormAccess.h"
 #include "window/SdlEvents.h"
 #include "os/Os.h"
 
@@ -201,7 +202,7 @@ bool TApplication::ProcessMessage() {
 
 void TApplication::NotifySurfacesLost() {
     for (TForm* F : std::vector<TForm*>(FForms))
-        F->NotifySurfacesLost();
+        priv::TFormAccess::NotifySurfacesLost(*F);
 }
 
 void TApplication::UpdateActive() {

@@ -3,6 +3,7 @@
 #include <mapgame/controls/SysUtils.h>
 #include <mapgame/platform/Forms.h>
 
+#include "FormOrigin.h"
 #include "draw/DrawCore.h"
 #include "os/Os.h"
 #include "window/SdlEvents.h"
@@ -179,17 +180,6 @@ void TForm::WindowRepaintQueued() {
 }
 
 namespace {
-
-// The control's top-left corner in its form's client area, summed in 64
-// bits.
-void FormOrigin(const TControl* C, int64_t& X, int64_t& Y) {
-    X = 0;
-    Y = 0;
-    for (; C && !dynamic_cast<const TForm*>(C); C = C->GetParent()) {
-        X += C->GetLeft();
-        Y += C->GetTop();
-    }
-}
 
 // Mouse positions reach controls as signed 16-bit values widened to 32 bits.
 int32_t Narrow16(int64_t V) {

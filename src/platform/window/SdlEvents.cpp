@@ -5,6 +5,9 @@
 
 #include <mapgame/platform/Forms.h>
 
+#include "window/FormAccess.h"
+#include "window/KeyTable.h"
+
 #include <cstring>
 #include <string>
 
@@ -32,115 +35,7 @@ uint16_t VirtualKeyOf(const SDL_Keysym& Key) {
     if (Key.sym >= SDLK_a && Key.sym <= SDLK_z)
         return static_cast<uint16_t>('A' + (Key.sym - SDLK_a));
     if (Key.sym >= SDLK_0 && Key.sym <= SDLK_9) return static_cast<uint16_t>(Key.sym);
-    const SDL_Scancode S = Key.scancode;
-    if (S >= SDL_SCANCODE_A && S <= SDL_SCANCODE_Z)
-        return static_cast<uint16_t>('A' + (S - SDL_SCANCODE_A));
-    if (S >= SDL_SCANCODE_1 && S <= SDL_SCANCODE_9)
-        return static_cast<uint16_t>('1' + (S - SDL_SCANCODE_1));
-    if (S >= SDL_SCANCODE_KP_1 && S <= SDL_SCANCODE_KP_9)
-        return static_cast<uint16_t>(0x61 + (S - SDL_SCANCODE_KP_1));
-    if (S >= SDL_SCANCODE_F1 && S <= SDL_SCANCODE_F12)
-        return static_cast<uint16_t>(0x70 + (S - SDL_SCANCODE_F1));
-    if (S >= SDL_SCANCODE_F13 && S <= SDL_SCANCODE_F24)
-        return static_cast<uint16_t>(0x7C + (S - SDL_SCANCODE_F13));
-    switch (S) {
-    case SDL_SCANCODE_0:
-        return '0';
-    case SDL_SCANCODE_KP_0:
-        return 0x60;
-    case SDL_SCANCODE_BACKSPACE:
-        return 0x08;
-    case SDL_SCANCODE_TAB:
-        return 0x09;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-        return 0x0D;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT:
-        return 0x10;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL:
-        return 0x11;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-        return 0x12;
-    case SDL_SCANCODE_PAUSE:
-        return 0x13;
-    case SDL_SCANCODE_CAPSLOCK:
-        return 0x14;
-    case SDL_SCANCODE_ESCAPE:
-        return 0x1B;
-    case SDL_SCANCODE_SPACE:
-        return 0x20;
-    case SDL_SCANCODE_PAGEUP:
-        return 0x21;
-    case SDL_SCANCODE_PAGEDOWN:
-        return 0x22;
-    case SDL_SCANCODE_END:
-        return 0x23;
-    case SDL_SCANCODE_HOME:
-        return 0x24;
-    case SDL_SCANCODE_LEFT:
-        return 0x25;
-    case SDL_SCANCODE_UP:
-        return 0x26;
-    case SDL_SCANCODE_RIGHT:
-        return 0x27;
-    case SDL_SCANCODE_DOWN:
-        return 0x28;
-    case SDL_SCANCODE_PRINTSCREEN:
-        return 0x2C;
-    case SDL_SCANCODE_INSERT:
-        return 0x2D;
-    case SDL_SCANCODE_DELETE:
-        return 0x2E;
-    case SDL_SCANCODE_LGUI:
-        return 0x5B;
-    case SDL_SCANCODE_RGUI:
-        return 0x5C;
-    case SDL_SCANCODE_APPLICATION:
-        return 0x5D;
-    case SDL_SCANCODE_KP_MULTIPLY:
-        return 0x6A;
-    case SDL_SCANCODE_KP_PLUS:
-        return 0x6B;
-    case SDL_SCANCODE_KP_MINUS:
-        return 0x6D;
-    case SDL_SCANCODE_KP_PERIOD:
-        return 0x6E;
-    case SDL_SCANCODE_KP_DIVIDE:
-        return 0x6F;
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-        return 0x90;
-    case SDL_SCANCODE_SCROLLLOCK:
-        return 0x91;
-    case SDL_SCANCODE_SEMICOLON:
-        return 0xBA;
-    case SDL_SCANCODE_EQUALS:
-        return 0xBB;
-    case SDL_SCANCODE_COMMA:
-        return 0xBC;
-    case SDL_SCANCODE_MINUS:
-        return 0xBD;
-    case SDL_SCANCODE_PERIOD:
-        return 0xBE;
-    case SDL_SCANCODE_SLASH:
-        return 0xBF;
-    case SDL_SCANCODE_GRAVE:
-        return 0xC0;
-    case SDL_SCANCODE_LEFTBRACKET:
-        return 0xDB;
-    case SDL_SCANCODE_BACKSLASH:
-        return 0xDC;
-    case SDL_SCANCODE_RIGHTBRACKET:
-        return 0xDD;
-    case SDL_SCANCODE_APOSTROPHE:
-        return 0xDE;
-    case SDL_SCANCODE_NONUSBACKSLASH:
-        return 0xE2;
-    default:
-        return 0;
-    }
+    return keys::VirtualKeyAt(Key.scancode);
 }
 
 // The modifiers of a key event and the mouse buttons held.
@@ -164,7 +59,7 @@ void DispatchWindowEvent(TForm& Form, const SDL_Event& Event) {
             Form.Close();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Form.WindowResized(Event.window.data1, Event.window.data2);
+            priv::TFormAccess::WindowResized(Form, Event.window.data1, Event.window.data2);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         // Moved, more or less of it may lie on a display: only what does
@@ -198,8 +93,8 @@ void DispatchWindowEvent(TForm& Form, const SDL_Event& Event) {
         default:
             return;
         }
-        Form.WindowMouseButton(
-            Button, Event.type == SDL_MOUSEBUTTONDOWN, Event.button.x, Event.button.y,
+        priv::TFormAccess::WindowMouseButton(
+            Form, Button, Event.type == SDL_MOUSEBUTTONDOWN, Event.button.x, Event.button.y,
             ShiftState(SDL_GetMouseState(nullptr, nullptr), Event.button.clicks == 2));
         break;
     }
@@ -288,29 +183,33 @@ void DispatchEvent(TApplication& App, const SDL_Event& Event) {
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-        App.NotifySurfacesLost();
+        priv::TFormAccess::NotifySurfacesLost(App);
         break;
     case SDL_WINDOWEVENT:
-        if (TForm* F = App.FindForm(Event.window.windowID)) {
+        if (TForm* F = priv::TFormAccess::FindForm(App, Event.window.windowID)) {
             DispatchWindowEvent(*F, Event);
             if (Event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) App.SetActive(true);
-            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) App.UpdateActive();
+            if (Event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                priv::TFormAccess::UpdateActive(App);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (TForm* F = App.FindForm(Event.button.windowID)) DispatchWindowEvent(*F, Event);
+        if (TForm* F = priv::TFormAccess::FindForm(App, Event.button.windowID))
+            DispatchWindowEvent(*F, Event);
         break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEWHEEL:
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-        if (TForm* F = App.FindForm(EventWindowID(Event))) DispatchWindowEvent(*F, Event);
+        if (TForm* F = priv::TFormAccess::FindForm(App, EventWindowID(Event)))
+            DispatchWindowEvent(*F, Event);
         break;
     default:
         if (Event.type == RepaintEventType())
-            if (TForm* F = App.FindForm(Event.user.windowID)) F->WindowRepaintQueued();
+            if (TForm* F = priv::TFormAccess::FindForm(App, Event.user.windowID))
+                priv::TFormAccess::WindowRepaintQueued(*F);
         break;
     }
 }

@@ -3,6 +3,9 @@
 // scrolling across the seam.
 #include "Check.h"
 
+#include "window/FormAccess.h"
+#include "window/InputAccess.h"
+
 #include <set>
 
 #define main EditorMain
@@ -27,8 +30,8 @@ void ExpectFrame(TEditorForm& Form, const char* What) {
 }
 
 void Press(TEditorForm& Form, int32_t X, int32_t Y, TMouseButton Button = mbLeft) {
-    Form.WindowMouseButton(Button, true, X, Y, {});
-    Form.WindowMouseButton(Button, false, X, Y, {});
+    priv::TFormAccess::WindowMouseButton(Form, Button, true, X, Y, {});
+    priv::TFormAccess::WindowMouseButton(Form, Button, false, X, Y, {});
 }
 
 } // namespace
@@ -40,7 +43,8 @@ int main() {
     App.Initialize();
     auto* Form = App.CreateForm<TEditorForm>();
     std::set<int32_t> Held;
-    Form->Input->SetKeySource([&](int32_t Scancode) { return Held.count(Scancode) != 0; });
+    priv::TInputAccess::SetKeySource(*Form->Input,
+                                     [&](int32_t Scancode) { return Held.count(Scancode) != 0; });
     Form->Input->SetFocusSource([] { return true; });
     Form->Show();
     TMapGame& Map = *Form->Map;

@@ -3,6 +3,8 @@
 // MouseSelect of a press fires twice), which the test reads from the output.
 #include "Check.h"
 
+#include "window/FormAccess.h"
+
 #define main HelloMain
 #include EXAMPLE_SOURCE
 #undef main
@@ -27,8 +29,8 @@ int main() {
         int32_t LX = X / 32, LY = check::Fold(Y / 32 - 1, 100);
         return check::Pixel(Colors[(LX + LY) % 4]);
     });
-    Form->WindowMouseButton(mbLeft, true, 5, 5, {});
-    Form->WindowMouseButton(mbLeft, false, 5, 5, {});
+    priv::TFormAccess::WindowMouseButton(*Form, mbLeft, true, 5, 5, {});
+    priv::TFormAccess::WindowMouseButton(*Form, mbLeft, false, 5, 5, {});
     std::fflush(stdout);
     return check::Result("hello");
 }

@@ -4,6 +4,8 @@
 // frames on the check's clock, and bad files ending it with status 1.
 #include "Check.h"
 
+#include "window/InputAccess.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -160,7 +162,8 @@ int main() {
         Form->Clock = [] { return Now; };
         Form->Timer->SetClock([] { return Now; });
         std::set<int32_t> Held;
-        Form->Input->SetKeySource([&](int32_t Scancode) { return Held.count(Scancode) != 0; });
+        priv::TInputAccess::SetKeySource(
+            *Form->Input, [&](int32_t Scancode) { return Held.count(Scancode) != 0; });
         Form->Input->SetFocusSource([] { return true; });
         Form->Show();
 

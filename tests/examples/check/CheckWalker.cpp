@@ -3,6 +3,8 @@
 // follows it over the seam, and every frame is checked pixel by pixel.
 #include "Check.h"
 
+#include "window/InputAccess.h"
+
 #include <set>
 
 #define main WalkerMain
@@ -85,7 +87,8 @@ int main() {
     Form->Clock = [] { return Now; };
     Form->Timer->SetClock([] { return Now; });
     std::set<int32_t> Held;
-    Form->Input->SetKeySource([&](int32_t Scancode) { return Held.count(Scancode) != 0; });
+    priv::TInputAccess::SetKeySource(*Form->Input,
+                                     [&](int32_t Scancode) { return Held.count(Scancode) != 0; });
     Form->Input->SetFocusSource([] { return true; });
     Form->Show();
 

@@ -2,6 +2,8 @@
 // map while the keyboard and a virtual joystick scroll it over the seam.
 #include "Check.h"
 
+#include "window/InputAccess.h"
+
 #include <set>
 
 #define main WrapMain
@@ -38,7 +40,8 @@ int main() {
     App.Initialize();
     auto* Form = App.CreateForm<TWrapForm>();
     std::set<int32_t> Held;
-    Form->Input->SetKeySource([&](int32_t Scancode) { return Held.count(Scancode) != 0; });
+    priv::TInputAccess::SetKeySource(*Form->Input,
+                                     [&](int32_t Scancode) { return Held.count(Scancode) != 0; });
     Form->Input->SetFocusSource([] { return true; });
     int Attached = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 32, 0);
     CHECK(Attached >= 0, "no virtual joystick: %s", SDL_GetError());

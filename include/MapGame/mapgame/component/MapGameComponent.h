@@ -137,8 +137,10 @@ public:
     bool GetRecicled() const { return FRecicled; }
     // Sets the wrapping; see GetRecicled.
     void SetRecicled(bool Value);
-    // The map files' name mask, at most 4 characters ("MAP0" at first). Kept
-    // for owners; the component does not read it.
+    // The map files' signature, at most 4 characters ("MAP0" at first): the
+    // component's own map file (LoadMap, SaveMap) starts with it,
+    // zero-padded, and a file that starts otherwise is refused. Nothing else
+    // reads it.
     const std::string& GetFileMask() const { return FFileMask; }
     // At most 4 characters are kept.
     void SetFileMask(const std::string& Value) { FFileMask = Value.substr(0, 4); }

@@ -38,8 +38,8 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
 constexpr TColor clBtnFace = 0xC0C0C0; // the classic light-grey face colour
 
-// The mouse pointer shown over a control; crDefault is the window
-// system's default pointer.
+// A mouse pointer, as stored for a control (TControl::GetCursor); crDefault
+// is the window system's default pointer.
 enum TCursor : int16_t { crDefault = 0 };
 
 // A mouse press or release: the button, the keys and buttons held, and the
@@ -117,15 +117,18 @@ public:
     // Sets the alignment; the parent lays out its aligned children again
     // unless it is alNone.
     void SetAlign(TAlign Value);
-    // The mouse pointer shown over the control.
+    // The mouse pointer for the control (crDefault at first), kept as
+    // stored data: the window shows the window system's default pointer
+    // over every control whatever this holds.
     TCursor GetCursor() const { return FCursor; }
-    // Sets the mouse pointer shown over the control.
+    // Stores it; see GetCursor.
     void SetCursor(TCursor Value) { FCursor = Value; }
 
-    // Opaque controls cover their whole area when they paint, so nothing
-    // behind them needs erasing.
+    // Whether the control covers its whole area when it paints (false at
+    // first), kept as stored data: nothing is erased behind any control,
+    // whatever this holds.
     bool GetOpaque() const { return FOpaque; }
-    // Sets whether the control is opaque; see GetOpaque.
+    // Stores it; see GetOpaque.
     void SetOpaque(bool Value) { FOpaque = Value; }
 
     // A hidden control (or one on a hidden container) is drawn nowhere and

@@ -20,8 +20,10 @@
 
 namespace mapgame {
 
-class TDXImageList;
-class TPictureCollectionItem;
+struct TSheetPicture;
+namespace priv {
+class TDXDrawAccess;
+}
 
 // An error of the drawing system's start ("%s cannot be made" and so on).
 // Each failure is written to standard error with SDL's reason; a step that
@@ -95,9 +97,6 @@ struct TTextExtent {
 class TDirectDrawSurface {
 public:
     struct TImpl;
-    // Made by TDXDraw (its drawing surface, MakePictureSurfaces) from the
-    // platform's data, which it takes over; programs do not make surfaces.
-    explicit TDirectDrawSurface(std::unique_ptr<TImpl> Impl);
     ~TDirectDrawSurface();
 
     // The surface's width in pixels: the control's width for a drawing
@@ -143,6 +142,11 @@ public:
     bool ReadPixels(std::vector<uint32_t>& Pixels) const;
 
 private:
+    friend class TDXDraw;
+    // Made by TDXDraw alone (its drawing surface, its picture surfaces) from
+    // the device's data, which it takes over.
+    explicit TDirectDrawSurface(std::unique_ptr<TImpl> Impl);
+
     std::unique_ptr<TImpl> FImpl;
 };
 
@@ -335,17 +339,6 @@ public:
     // several controls in one tick presents the window once.
     void Paint() override;
 
-    // Registers a client; attaching twice counts once.
-    void AttachClient(TSurfaceClient* Client);
-    // Forgets a client; one that is not attached is ignored. The client's
-    // surfaces are left alone.
-    void DetachClient(TSurfaceClient* Client);
-    // One surface per item's picture, all on one shared sheet, so drawing
-    // many of them stays one batch. Only while the drawing system runs.
-    // Raises EDirectDrawError "Surface cannot be made" on failure.
-    std::vector<std::unique_ptr<TDirectDrawSurface>>
-    MakePictureSurfaces(const std::vector<const TPictureCollectionItem*>& Items);
-
 protected:
     void Resize() override;
     // Presents the surface at the control's new place.
@@ -356,6 +349,20 @@ protected:
     void FormNotification(TFormNotice Notice) override;
 
 private:
+    // The picture lists' side (reached through priv::TDXDrawAccess, private
+    // to the libraries).
+    friend class priv::TDXDrawAccess;
+    // Registers a client; attaching twice counts once.
+    void AttachClient(TSurfaceClient* Client);
+    // Forgets a client; one that is not attached is ignored. The client's
+    // surfaces are left alone.
+    void DetachClient(TSurfaceClient* Client);
+    // One surface per picture, all on one shared sheet, so drawing many of
+    // them stays one batch. Only while the drawing system runs. Raises
+    // EDirectDrawError "Surface cannot be made" on failure.
+    std::vector<std::unique_ptr<TDirectDrawSurface>>
+    MakePictureSurfaces(const std::vector<TSheetPicture>& Pictures);
+
     struct TImpl;
     void DoPresent(bool Wait);
     void MakeSurface();

@@ -12,6 +12,8 @@
 
 namespace mapgame {
 
+class TDXImageList;
+
 // A picture held in memory: decoded from a picture file's bytes (BMP, PNG,
 // JPEG, GIF, TGA and the other formats the picture decoder reads) or made
 // from pixels. Every loader raises Exception on failure and keeps the

@@ -10,6 +10,10 @@
 
 namespace mapgame {
 
+namespace priv {
+class TInputAccess;
+}
+
 // The input states: four directions and 32 buttons, each pushed or released.
 enum TDXInputState {
     // The directions, set by the keys assigned to them or the joystick's
@@ -204,30 +208,26 @@ public:
     // The states as the last Update read them.
     const TDXInputStates& GetStates() const { return FStates; }
 
-    // Seams for tests and embedders: the key-down test by SDL scancode, the
-    // focus test and the keyboard layout: the scancode of the key that types
-    // Character ('a' .. 'z', '0' .. '9'; 0: no key does). Empty functions
-    // restore SDL's keyboard state, the owning form's focus and the layout
-    // SDL reports.
-    using TKeySource = std::function<bool(int32_t Scancode)>;
     // Tells whether the owning form's window has the keyboard focus.
     using TFocusSource = std::function<bool()>;
-    // The scancode of the key that types Character, 0 when no key does.
-    using TLayoutSource = std::function<int32_t(char Character)>;
-    // Replaces the key-down test (an empty function: SDL's keyboard state).
-    void SetKeySource(TKeySource Source) { FKeySource = std::move(Source); }
-    // Replaces the focus test (an empty function: the owning form's focus).
+    // Replaces the focus test, for tests and embedders that drive the input
+    // without a focused window (an empty function: the owning form's focus).
     void SetFocusSource(TFocusSource Source) { FFocusSource = std::move(Source); }
-    // Replaces the keyboard layout (an empty function: the layout SDL reports).
-    void SetLayoutSource(TLayoutSource Source) { FLayoutSource = std::move(Source); }
-
-    // The SDL scancode standing for a virtual-key code now (0: none).
-    int32_t ScancodeOfVirtualKey(uint8_t VirtualKey) const;
 
     // Binds the devices to the owning form's window, which makes that window.
     void Loaded() override;
 
 private:
+    // The key-down test and the keyboard layout in the window system's
+    // terms, replaceable through priv::TInputAccess (private to the
+    // platform).
+    friend class priv::TInputAccess;
+    // Whether the key with this scancode is down.
+    using TKeySource = std::function<bool(int32_t Scancode)>;
+    // The scancode of the key that types Character ('a' .. 'z', '0' .. '9';
+    // 0: no key does).
+    using TLayoutSource = std::function<int32_t(char Character)>;
+
     bool HasFocus() const;
     void PollKeyboard(TDXInputStates& States) const;
     void PollJoystick(TDXInputStates& States);

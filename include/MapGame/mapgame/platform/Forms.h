@@ -12,6 +12,9 @@
 namespace mapgame {
 
 class TApplication;
+namespace priv {
+class TFormAccess;
+}
 
 // A key pressed or released on a form's window while it has the keyboard
 // focus. Key is its Windows virtual-key code: 'A' .. 'Z' and '0' .. '9' for
@@ -112,16 +115,10 @@ public:
     // What the window system reports about the form's window; the message
     // loop calls these. Coordinates are pixels in the window's client area.
     //
-    // The window already has this client size: it is recorded, not asked for.
-    void WindowResized(int32_t ClientWidth, int32_t ClientHeight);
     // The window's contents must be shown again: the controls repaint.
     void WindowExposed();
     // Records whether the window has the keyboard focus; see Focused.
     void WindowFocusChanged(bool Focused) { FFocused = Focused; }
-    // A press or release, dispatched to the deepest control under the
-    // pointer, or to the control a left press captured until its release.
-    // Shift carries ssDouble for the second press of a double click.
-    void WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y, TShiftState Shift);
     // Pointer motion, to the control a left press captured, else to the
     // deepest control under the pointer, else to the form (OnMouseMove).
     void WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift);
@@ -130,20 +127,29 @@ public:
     // form, until one answers it (see TControl::MouseWheel).
     void WindowMouseWheel(int32_t Steps, int32_t X, int32_t Y, TShiftState Shift);
 
-    // Paints the controls whose repaint was queued (Invalidate), each once,
-    // those still on the form; the message loop calls it. An error raised by
-    // one reaches the caller, and the controls after it stay queued.
-    void WindowRepaintQueued();
-
     // Ends a mouse capture that a left-button press started.
     void ReleaseCapture();
-    // Tells the controls that the window's drawing device lost its surfaces.
-    void NotifySurfacesLost() { NotifyControls(TFormNotice::SurfacesLost); }
 
 protected:
     void Resize() override;
 
 private:
+    // The message loop's side (reached through priv::TFormAccess, private
+    // to the platform). Coordinates are pixels in the window's client area.
+    friend class priv::TFormAccess;
+    // The window already has this client size: it is recorded, not asked for.
+    void WindowResized(int32_t ClientWidth, int32_t ClientHeight);
+    // A press or release, dispatched to the deepest control under the
+    // pointer, or to the control a left press captured until its release.
+    // Shift carries ssDouble for the second press of a double click.
+    void WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y, TShiftState Shift);
+    // Paints the controls whose repaint was queued (Invalidate), each once,
+    // those still on the form. An error raised by one reaches the caller,
+    // and the controls after it stay queued.
+    void WindowRepaintQueued();
+    // Tells the controls that the window's drawing device lost its surfaces.
+    void NotifySurfacesLost() { NotifyControls(TFormNotice::SurfacesLost); }
+
     TForm* AsForm() override { return this; }
     TWindowHandle WindowNeeded() override;
     // A control leaves the form (or is destroyed): a capture it, or a
@@ -304,15 +310,17 @@ public:
     // Removes Client from the idle steps; a client not registered is ignored.
     void RemoveIdleClient(TIdleClient* Client);
 
+private:
+    friend class TForm;
+    // The message loop's side (reached through priv::TFormAccess, private
+    // to the platform).
+    friend class priv::TFormAccess;
     // The form whose window has the window system's number WindowID, or nullptr.
     TForm* FindForm(uint32_t WindowID) const;
     // Tells every form that the drawing devices lost their surfaces.
     void NotifySurfacesLost();
     // Active while one of the application's windows has the focus.
     void UpdateActive();
-
-private:
-    friend class TForm;
     // True when no main form exists or is being made: the form about to be
     // made is the main form.
     bool ClaimMainForm();
