@@ -230,6 +230,8 @@ void TMapGame::SetExactView(bool Value) {
         FOffsetY = Y;
         FExactView = false;
     }
+    // The exact view's frames reach the screen at Flip only.
+    SetPresentOnPaint(!FExactView);
     Repaint();
 }
 
@@ -346,8 +348,6 @@ void TMapGame::Paint() {
 
 void TMapGame::PaintCells() {
     TDXDraw::Paint();
-    // Nothing to draw on: the handlers' draws would reach no surface.
-    if (!GetSurface() && GetParentForm()) return;
     TPassAxis Columns, Rows;
     PassAxes(Columns, Rows);
     if (Rows.Count <= 0) return;
