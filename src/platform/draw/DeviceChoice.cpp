@@ -3,11 +3,11 @@
 #include "draw/DeviceChoice.h"
 
 #include "draw/renderer/RenderDevice.h"
-#include "draw/surface/SurfaceDevice.h"
-#include "window/Video.h"
 #include "draw/renderer/WindowRenderer.h"
+#include "draw/surface/SurfaceDevice.h"
 #include "draw/surface/WindowSurface.h"
 #include "os/Os.h"
+#include "window/Video.h"
 
 #include <algorithm>
 #include <cctype>
@@ -205,7 +205,7 @@ TDeviceResult TChosenDevice::Open(TWindowHandle Window) {
     } else {
         // Asked once per window: by the first device to open on it.
         const TDrawSetting Setting = ReadDrawSetting(SDL_getenv("MAPGAME_DRAW"));
-        if (!Setting.Complaint.empty()) std::fprintf(stderr, "%s\n", Setting.Complaint.c_str());
+        if (!Setting.Complaint.empty()) LogLine(Setting.Complaint);
         if (Setting.Forced) {
             Kind = Setting.Kind;
         } else {

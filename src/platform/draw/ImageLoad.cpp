@@ -1,14 +1,31 @@
 #include "draw/ImageLoad.h"
+#include "os/Os.h"
+
+#include <mapgame/controls/SysUtils.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace mapgame {
 
 namespace {
+
+// Each line of Text, without its line end, to the log.
+void LogLines(const std::string& Text) {
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find('\n', Start);
+        if (End == std::string::npos) End = Text.size();
+        std::string Line = Text.substr(Start, End - Start);
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        if (!Line.empty()) LogLine(Line);
+        Start = End + 1;
+    }
+}
 
 // True when the decoded bitmap can hold pixels that are not fully opaque.
 bool CanBeTranslucent(SDL_Surface* Bitmap) {
@@ -38,6 +55,8 @@ bool DecodePicture(const void* Data, std::size_t Size, TDecodedPicture& Picture,
         return false;
     }
     SDL_ClearError();
+    // The decoders' own warnings go to the log, line by line.
+    os::TErrorCapture Capture = os::BeginErrorCapture();
     SDL_RWops* Stream = SDL_RWFromConstMem(Data, static_cast<int>(Size));
     SDL_Surface* Bitmap = Stream ? IMG_Load_RW(Stream, 1) : nullptr;
     if (!Bitmap) {
@@ -45,8 +64,9 @@ bool DecodePicture(const void* Data, std::size_t Size, TDecodedPicture& Picture,
         // Every other format is known by its first bytes; TGA is not.
         SDL_RWops* Again = SDL_RWFromConstMem(Data, static_cast<int>(Size));
         Bitmap = Again ? IMG_LoadTyped_RW(Again, 1, "TGA") : nullptr;
-        if (!Bitmap) return false;
     }
+    LogLines(os::EndErrorCapture(Capture));
+    if (!Bitmap) return false;
     const bool Translucent = CanBeTranslucent(Bitmap);
     SDL_Surface* Argb = SDL_ConvertSurfaceFormat(Bitmap, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(Bitmap);
