@@ -130,13 +130,8 @@ def box_window(session, program):
     """The error box (a window named "tiled"), or None while none shows."""
     wl.check(program.alive(), "the viewer ended before its box showed (status %s)\n%s"
              % (program.proc.returncode, program.stderr_text()))
-    for line in session.run(["xwininfo", "-root", "-tree"]).decode().splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and parts[1] == '"tiled":':
-            window = int(parts[0], 16)
-            if session.geometry(window)["map_state"] == "IsViewable":
-                return window
-    return None
+    windows = session.viewable_windows_named("tiled")
+    return windows[0] if windows else None
 
 
 def a_bad_file_is_reported_in_a_box(session):
