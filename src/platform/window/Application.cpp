@@ -231,7 +231,13 @@ void TApplication::HandleMessage() {
 bool TApplication::ProcessMessage() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event Event;
-    if (!SDL_PollEvent(&Event)) return false;
+    if (!SDL_PollEvent(&Event)) {
+        // SDL ends a round of polling before the events pushed during it; a
+        // repaint queued meanwhile is waiting all the same.
+        const bool Queued = std::any_of(FForms.begin(), FForms.end(),
+                                        [](const TForm* F) { return F->FRepaintPosted; });
+        if (!Queued || !SDL_PollEvent(&Event)) return false;
+    }
     FSource = {nullptr, EventKind(Event), EventWindowID(Event)};
     // Controls released by the event's handlers go once it is handled,
     // whatever it raised.
