@@ -106,8 +106,7 @@ TEST_F(TFormLifetimeTest, ReleaseDestroysAControlOrFormAfterItsHandler) {
                 TouchedAfter = !Watch.Destroyed() && Target->GetWidth() == 100;
             };
             ASSERT_TRUE(Target->HandleAllocated()) << C.What;
-            ASSERT_TRUE(PushMouseButton(*Owner, SDL_BUTTON_LEFT, true, 10, 10))
-                << SDL_GetError();
+            ASSERT_TRUE(PushMouseButton(*Owner, SDL_BUTTON_LEFT, true, 10, 10)) << SDL_GetError();
             HandleWaitingEvents();
             EXPECT_TRUE(TouchedAfter) << C.What;
         }
