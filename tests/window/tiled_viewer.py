@@ -110,8 +110,15 @@ def shows_animates_and_scrolls(session, map_file):
                      % (cx, cy, got, COLORS[cx % 7]))
 
     # A short press scrolls by some pixels (320 a second); a long one to
-    # the right edge: the last column's colour at the window's right.
-    session.hold_key("Right", 0.15)
+    # the right edge: the last column's colour at the window's right. The
+    # short one is held until the view has moved, however slowly the
+    # program's frames come on a busy machine.
+    session.xdotool("keydown", "Right")
+    try:
+        wl.wait_for(lambda: row_shift(shot, session.screenshot(find(), WIDTH, HEIGHT), 300),
+                    10, "the view to move while Right is held", 0.02)
+    finally:
+        session.xdotool("keyup", "Right")
     after = session.settled_screenshot(find, WIDTH, HEIGHT, timeout=10,
                                        what="the view after a short press")[1]
     d = row_shift(shot, after, 300)
