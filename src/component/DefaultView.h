@@ -39,6 +39,7 @@ public:
     // edge (past MapWidth or MapHeight: one past is still reported).
     bool SelectedCell(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const override;
     bool ReportsPressTwice() const override { return true; }
+    bool PresentsOnPaint() const override { return true; }
 
 private:
     // Value folded or clamped for one axis.

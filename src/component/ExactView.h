@@ -41,6 +41,7 @@ public:
     // The cell PaintedCellAt names, and none where it names none.
     bool SelectedCell(int32_t X, int32_t Y, int32_t& LX, int32_t& LY) const override;
     bool ReportsPressTwice() const override { return false; }
+    bool PresentsOnPaint() const override { return false; }
 
 private:
     // The position clamped or folded for the current sizes (valid ones).

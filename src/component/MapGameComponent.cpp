@@ -177,6 +177,7 @@ void TMapGame::SetExactView(bool Value) {
     else
         Next = std::make_unique<TDefaultView>(*this, OX, OY);
     FView = std::move(Next);
+    SetPresentOnPaint(FView->PresentsOnPaint());
     Repaint();
 }
 
@@ -208,8 +209,6 @@ void TMapGame::Paint() {
 
 void TMapGame::PaintCells() {
     TDXDraw::Paint();
-    // Nothing to draw on: the handlers' draws would reach no surface.
-    if (!GetSurface() && GetParentForm()) return;
     // The axes as constants of the pass's own: the view was given the
     // addresses of those it filled in, so the loop would otherwise read them
     // again after every handler call.

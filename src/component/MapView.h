@@ -74,6 +74,10 @@ public:
     // Whether MouseDown reports a press a second time, with PixelToMap's
     // cell and no check.
     virtual bool ReportsPressTwice() const = 0;
+    // Whether a paint presents the control's last frame first (the default
+    // view's rule); a view that answers false has its frames put at Flip
+    // only, so what a program draws after Paint is never left off screen.
+    virtual bool PresentsOnPaint() const = 0;
 
 protected:
     const TMapGame& FMap;

@@ -2,9 +2,13 @@
 
 #include <mapgame/controls/SysUtils.h>
 
+#include "ReleasedControls.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace mapgame {
 
@@ -25,7 +29,16 @@ void TControl::SetParent(TWinControl* AParent) {
         const bool Shown = FHandleAllocated;
         SetHandleAllocated(false);
         FParent = nullptr;
-        if (Form && Shown) Form->NotifyControls(TFormNotice::Rearranged);
+        if (Form && Shown) {
+            const TDestroyWatch Self(this);
+            Form->NotifyControls(TFormNotice::Rearranged);
+            // The control taken off (and what is on it) hears it too: a
+            // drawing control shows its window without itself, so that
+            // what was under it shows again.
+            if (!Self.Destroyed()) FormNotification(TFormNotice::Rearranged);
+            if (auto* Container = dynamic_cast<TWinControl*>(this); Container && !Self.Destroyed())
+                Container->NotifyControls(TFormNotice::Rearranged);
+        }
     }
     FParent = AParent;
     if (FParent) {
@@ -88,21 +101,76 @@ void TControl::Repaint() {
     Paint();
 }
 
+namespace {
+// The released controls, each with a watch that tells whether it is still
+// alive.
+struct TReleased {
+    TControl* Control;
+    std::unique_ptr<TDestroyWatch> Watch;
+};
+std::vector<TReleased>& ReleasedControls() {
+    static std::vector<TReleased> Released;
+    return Released;
+}
+} // namespace
+
+void TControl::Release() {
+    auto& Released = ReleasedControls();
+    for (const TReleased& R : Released)
+        if (R.Control == this && !R.Watch->Destroyed()) return;
+    Released.push_back({this, std::make_unique<TDestroyWatch>(this)});
+}
+
+void DestroyReleasedControls() {
+    std::vector<TReleased> Now = std::exchange(ReleasedControls(), {});
+    for (TReleased& R : Now)
+        if (!R.Watch->Destroyed()) {
+            TControl* Control = R.Control;
+            R.Watch.reset();
+            delete Control;
+        }
+}
+
 void TControl::Invalidate() {
     if (!FHandleAllocated) return;
     if (TWinControl* Form = FormContainer()) Form->ControlInvalidated(this);
 }
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    FMouseEventFired = true;
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    FMouseEventFired = true;
     if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
 }
 
 void TControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    FMouseEventFired = true;
     if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::DeliverMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    const TDestroyWatch Watch(this);
+    FMouseEventFired = false;
+    MouseDown(Button, Shift, X, Y);
+    if (!Watch.Destroyed() && !FMouseEventFired && OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::DeliverMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    const TDestroyWatch Watch(this);
+    FMouseEventFired = false;
+    MouseUp(Button, Shift, X, Y);
+    if (!Watch.Destroyed() && !FMouseEventFired && OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::DeliverMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+    const TDestroyWatch Watch(this);
+    FMouseEventFired = false;
+    MouseMove(Shift, X, Y);
+    if (!Watch.Destroyed() && !FMouseEventFired && OnMouseMove) OnMouseMove(this, Shift, X, Y);
 }
 
 bool TControl::MouseWheel(TShiftState Shift, int32_t Steps, int32_t X, int32_t Y) {

@@ -10,7 +10,7 @@
 namespace mapgame {
 
 struct TDirectDrawSurface::TImpl {
-    TDrawDevice* Device = nullptr;
+    TDrawDevice* Device = nullptr;        // null for a control's blank surface
     std::shared_ptr<TPictureSheet> Sheet; // a picture's sheet; null for the drawing surface
     TDeviceRect Region{};                 // a picture's place on its sheet
     TDeviceRect Turned{};                 // the place of the picture turned (x and y swapped)
@@ -91,7 +91,7 @@ void Check(const TDeviceResult& Result, TStreak& Streak) {
     const bool Repeated = Streak.Failing && Streak.Step == Result.Failed;
     Streak = {true, Result.Failed};
     std::string Message = StepMessage(Result.Failed);
-    if (!Repeated) std::fprintf(stderr, "%s (SDL: %s)\n", Message.c_str(), Result.Reason.c_str());
+    if (!Repeated) LogLine(Format("%s (SDL: %s)", Message.c_str(), Result.Reason.c_str()));
     EDirectDrawError Error(Message);
     Error.SetRepeated(Repeated);
     Error.SetDetail("SDL: " + Result.Reason);
@@ -106,19 +106,21 @@ TDirectDrawSurface::TDirectDrawSurface(std::unique_ptr<TImpl> Impl) : FImpl(std:
 TDirectDrawSurface::~TDirectDrawSurface() = default;
 
 int32_t TDirectDrawSurface::GetWidth() const {
+    if (!FImpl->Device) return 0;
     return FImpl->Sheet ? FImpl->Region.W : FImpl->Device->SurfaceWidth();
 }
 int32_t TDirectDrawSurface::GetHeight() const {
+    if (!FImpl->Device) return 0;
     return FImpl->Sheet ? FImpl->Region.H : FImpl->Device->SurfaceHeight();
 }
 
 void TDirectDrawSurface::Fill(TColor Color) {
-    if (!FImpl->Sheet) FImpl->Device->Fill(Color);
+    if (!FImpl->Sheet && FImpl->Device) FImpl->Device->Fill(Color);
 }
 
 bool TDirectDrawSurface::FillRect(const TRect& Rect, TColor Color) {
     const TImpl& S = *FImpl;
-    if (S.Sheet) return false; // only the drawing surface takes fills
+    if (S.Sheet || !S.Device) return false; // only the drawing surface takes fills
     // The same clipping as a copy's destination, in 64 bits so that no
     // rectangle overflows.
     int64_t Src = 0, DX = Rect.Left, DY = Rect.Top;
@@ -139,7 +141,8 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
     const TImpl& D = *FImpl;
     const TImpl& S = *Source.FImpl;
     // Only pictures are drawn, and only onto the drawing surface.
-    if (D.Sheet || !S.Sheet || !S.Sheet->Usable() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0)
+    if (!D.Device || D.Sheet || !S.Sheet || !S.Sheet->Usable() || SrcRect.Width() <= 0 ||
+        SrcRect.Height() <= 0)
         return false;
     // Clip to both surfaces here, so the copy never reads beyond the source.
     int64_t SX = SrcRect.Left, SY = SrcRect.Top, W = SrcRect.Width(), H = SrcRect.Height();
@@ -159,7 +162,8 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
                               const TRect& SrcRect, bool Transparent, TPatternFlips Flips) {
     const TImpl& D = *FImpl;
     const TImpl& S = *Source.FImpl;
-    if (D.Sheet || !S.Sheet || !S.Sheet->Usable() || SrcRect.Width() <= 0 || SrcRect.Height() <= 0)
+    if (!D.Device || D.Sheet || !S.Sheet || !S.Sheet->Usable() || SrcRect.Width() <= 0 ||
+        SrcRect.Height() <= 0)
         return false;
     const bool Diagonal = Flips.Contains(pfDiagonal);
     const bool H = Flips.Contains(pfHorizontal), V = Flips.Contains(pfVertical);
@@ -213,14 +217,14 @@ bool TDirectDrawSurface::Draw(int32_t X, int32_t Y, const TDirectDrawSurface& So
 }
 
 bool TDirectDrawSurface::TextOut(int32_t X, int32_t Y, const std::string& Text, TColor Color) {
-    if (FImpl->Sheet) return false;
+    if (FImpl->Sheet || !FImpl->Device) return false;
     FImpl->Device->DrawText(X, Y, Text, Color);
     return true;
 }
 
 TTextExtent TDirectDrawSurface::TextExtent(const std::string& Text) const {
     TTextExtent Extent;
-    if (FImpl->Sheet || Text.empty()) return Extent;
+    if (FImpl->Sheet || !FImpl->Device || Text.empty()) return Extent;
     int W = 0, H = 0;
     FImpl->Device->MeasureText(Text, W, H);
     Extent.Width = W;
@@ -229,7 +233,7 @@ TTextExtent TDirectDrawSurface::TextExtent(const std::string& Text) const {
 }
 
 bool TDirectDrawSurface::ReadPixels(std::vector<uint32_t>& Pixels) const {
-    if (FImpl->Sheet) return false;
+    if (FImpl->Sheet || !FImpl->Device) return false;
     return FImpl->Device->ReadSurface(Pixels);
 }
 
@@ -292,16 +296,25 @@ TSurfacePlace TDXDraw::TImpl::SurfacePlace() const {
     return Place;
 }
 
-TDXDraw::TDXDraw(TComponent* AOwner) : TControl(AOwner), FImpl(std::make_unique<TImpl>(*this)) {}
+TDXDraw::TDXDraw(TComponent* AOwner)
+    : TControl(AOwner), FImpl(std::make_unique<TImpl>(*this)),
+      FBlank(std::make_unique<TDirectDrawSurface>(std::make_unique<TDirectDrawSurface::TImpl>())) {}
 
 TDXDraw::~TDXDraw() {
+    // Taken off its form first, while it can still show the window without
+    // itself: what was under it shows again.
+    if (HandleAllocated()) SetParent(nullptr);
     Finalize();
     for (TSurfaceClient* Client : std::vector<TSurfaceClient*>(FClients))
         Client->DXDrawDestroyed();
 }
 
 void TDXDraw::Initialize() {
+    // Any handler may destroy the control (or its form): nothing of it is
+    // touched afterwards then.
+    const TDestroyWatch Watch(this);
     if (FInitialized) Finalize();
+    if (Watch.Destroyed()) return;
     FBusy = true;
     try {
         TForm* Form = GetParentForm();
@@ -318,17 +331,22 @@ void TDXDraw::Initialize() {
         MakeSurface();
         FInitialized = true;
         FBusy = false;
-        if (OnInitializing) OnInitializing(this);
-        if (OnInitialize) OnInitialize(this);
-        if (OnInitializeSurface) OnInitializeSurface(this);
-        if (OnRestoreSurface) OnRestoreSurface(this);
+        for (TNotifyEvent* Event :
+             {&OnInitializing, &OnInitialize, &OnInitializeSurface, &OnRestoreSurface}) {
+            // A handler may also have stopped the drawing system: the start
+            // is over then.
+            if (*Event) (*Event)(this);
+            if (Watch.Destroyed() || !FInitialized) return;
+        }
         FBusy = true;
         for (TSurfaceClient* Client : FClients)
             Client->BuildSurfaces();
         FBusy = false;
     } catch (...) {
-        FBusy = false;
-        Finalize();
+        if (!Watch.Destroyed()) {
+            FBusy = false;
+            Finalize();
+        }
         throw;
     }
 }
@@ -347,12 +365,16 @@ void TDXDraw::Finalize() {
     FInitialized = false;
     FBusy = true;
     if (Was && OnFinalize) {
+        // The handler may destroy the control: its destructor has stopped
+        // the drawing system then.
+        const TDestroyWatch Watch(this);
         try {
             OnFinalize(this);
         } catch (...) {
-            FBusy = false;
+            if (!Watch.Destroyed()) FBusy = false;
             throw;
         }
+        if (Watch.Destroyed()) return;
     }
     // What the surface holds goes with it: no recorded draw is carried out.
     if (FImpl->Device) FImpl->Device->DropSurface();
@@ -386,7 +408,12 @@ bool TDXDraw::Restore() {
         }
         FSurfacesLost = false;
         FBusy = false;
-        if (OnRestoreSurface) OnRestoreSurface(this);
+        if (OnRestoreSurface) {
+            // The handler may destroy the control: it can draw no more then.
+            const TDestroyWatch Watch(this);
+            OnRestoreSurface(this);
+            if (Watch.Destroyed()) return false;
+        }
         return FSurface != nullptr;
     } catch (const EDirectDrawError&) {
         FBusy = false;
@@ -408,7 +435,7 @@ void TDXDraw::DoPresent(bool Wait) {
 }
 
 void TDXDraw::Paint() {
-    if (!FInitialized || FBusy || !FSurface || FSurfacesLost) return;
+    if (!FPresentOnPaint || !FInitialized || FBusy || !FSurface || FSurfacesLost) return;
     TDrawDevice& Device = *FImpl->Device;
     Device.PresentBeforePaint();
     if (Device.SurfaceLost()) FSurfacesLost = true;
@@ -441,7 +468,15 @@ void TDXDraw::FormNotification(TFormNotice Notice) {
     case TFormNotice::FirstShown:
         if (FAutoInitialize && !FInitialized) Initialize();
         break;
+    case TFormNotice::ShownAgain:
+        // Shown again after a close: drawing as before it.
+        if (FStoppedByClose && !FInitialized) {
+            FStoppedByClose = false;
+            Initialize();
+        }
+        break;
     case TFormNotice::CloseRequest:
+        if (FInitialized) FStoppedByClose = true;
         Finalize();
         break;
     case TFormNotice::SurfacesLost:
@@ -449,6 +484,9 @@ void TDXDraw::FormNotification(TFormNotice Notice) {
         break;
     case TFormNotice::Exposed:
         if (FImpl->Device) FImpl->Device->MarkScreenStale();
+        // The paint that follows presents nothing: the window shows the
+        // last frame presented again.
+        if (!FPresentOnPaint && FInitialized) Present();
         break;
     case TFormNotice::Rearranged:
         // What the window shows, without the control that went.

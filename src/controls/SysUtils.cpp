@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace mapgame {
 
@@ -16,6 +17,34 @@ std::string Format(const char* Fmt, ...) {
     if (Length > 0) std::vsnprintf(Result.data(), Result.size() + 1, Fmt, Args);
     va_end(Args);
     return Result;
+}
+
+namespace {
+struct TLog {
+    std::recursive_mutex Lock; // a sink may log itself
+    TLogSink Sink = StandardErrorSink;
+};
+TLog& Log() {
+    static TLog* const Instance = new TLog; // never destroyed: lines may come at exit
+    return *Instance;
+}
+} // namespace
+
+void SetLogSink(TLogSink Sink) {
+    TLog& L = Log();
+    const std::lock_guard<std::recursive_mutex> Hold(L.Lock);
+    L.Sink = std::move(Sink);
+}
+
+void StandardErrorSink(const std::string& Line) {
+    std::fprintf(stderr, "%s\n", Line.c_str());
+    std::fflush(stderr);
+}
+
+void LogLine(const std::string& Line) {
+    TLog& L = Log();
+    const std::lock_guard<std::recursive_mutex> Hold(L.Lock);
+    if (L.Sink) L.Sink(Line);
 }
 
 } // namespace mapgame

@@ -15,6 +15,12 @@ using namespace mapgame;
 
 namespace {
 
+// True for the blank surface a drawing control gives while it has none of
+// its own (no drawing system): 0 x 0, drawing nothing.
+bool IsBlank(const TDirectDrawSurface* Surface) {
+    return Surface && Surface->GetWidth() == 0 && Surface->GetHeight() == 0;
+}
+
 using TDrawingTest = TMapFormTest;
 
 TEST_F(TDrawingTest, SurfaceStartsBlackAtTheControlSize) {
@@ -97,7 +103,7 @@ TEST_F(TDrawingTest, PaintShowsEveryVisibleCellsPicture) {
 
 TEST_F(TDrawingTest, NothingHappensBeforeTheStart) {
     CountDraws();
-    EXPECT_EQ(Map->GetSurface(), nullptr);
+    EXPECT_TRUE(IsBlank(Map->GetSurface()));
     EXPECT_FALSE(Map->GetInitialized());
     EXPECT_NO_THROW(DrawItem(64, 32, 2));
     EXPECT_NO_THROW(Map->Repaint());
@@ -107,8 +113,10 @@ TEST_F(TDrawingTest, NothingHappensBeforeTheStart) {
     EXPECT_NO_THROW(Map->SetOffsetX(3));
     EXPECT_FALSE(Map->CanDraw());
     EXPECT_NO_THROW(Map->Paint());
-    EXPECT_EQ(Draws, 0) << "a paint pass without a surface painted";
-    EXPECT_EQ(Map->GetSurface(), nullptr);
+    // The pass reports its cells whatever the drawing system's state; they
+    // draw nothing.
+    EXPECT_EQ(Draws, 18 * 12) << "a paint pass before the start did not report its cells";
+    EXPECT_TRUE(IsBlank(Map->GetSurface()));
     EXPECT_TRUE(Reports.empty());
 }
 
@@ -233,7 +241,7 @@ TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
         // The reason the error box shows under the message.
         EXPECT_EQ(E.Detail(), "SDL: failure injected by a test");
     }
-    EXPECT_EQ(Map->GetSurface(), nullptr);
+    EXPECT_TRUE(IsBlank(Map->GetSurface()));
     EXPECT_FALSE(Map->GetInitialized());
     for (int32_t I = 0; I < 6; ++I)
         EXPECT_EQ(Images->Items()[I].GetPatternSurface(), nullptr) << "picture " << I;
@@ -247,8 +255,8 @@ TEST_P(TStartFailureTest, RaisesItsMessageAndLeavesNothingStarted) {
     EXPECT_NO_THROW(Map->Present());
     EXPECT_NO_THROW(DrawItem(64, 32, 2));
     EXPECT_NO_THROW(Map->Paint());
-    EXPECT_EQ(Draws, 0);
-    EXPECT_EQ(Map->GetSurface(), nullptr);
+    EXPECT_EQ(Draws, 18 * 12) << "the pass after a failed start did not report its cells";
+    EXPECT_TRUE(IsBlank(Map->GetSurface()));
 }
 
 std::string FaultName(const testing::TestParamInfo<TStartFailure>& Info) {
@@ -289,7 +297,7 @@ TEST_F(TDrawingTest, WithTwoStepsFailingTheEarlierStepIsReported) {
         } catch (const EDirectDrawError& E) {
             EXPECT_EQ(std::string(E.what()), C.Message);
         }
-        EXPECT_EQ(Map->GetSurface(), nullptr) << C.Message;
+        EXPECT_TRUE(IsBlank(Map->GetSurface())) << C.Message;
         EXPECT_FALSE(Map->GetInitialized()) << C.Message;
     }
 }
@@ -307,7 +315,7 @@ TEST(TDrawingControlTest, NotOnAFormRaisesFormNotFound) {
         } catch (const EDirectDrawError& E) {
             EXPECT_EQ(std::string(E.what()), "Form not found");
         }
-        EXPECT_EQ(Draw->GetSurface(), nullptr);
+        EXPECT_TRUE(IsBlank(Draw->GetSurface()));
         EXPECT_FALSE(Draw->GetInitialized());
         EXPECT_FALSE(Draw->CanDraw());
         EXPECT_NO_THROW(Draw->Flip());

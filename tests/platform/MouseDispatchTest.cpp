@@ -239,4 +239,62 @@ TEST_F(TMapMouseTest, PressOnTheMapSelectsTheCellUnderThePointer) {
     EXPECT_TRUE(Reports.empty());
 }
 
+// A map fires the mouse events of every control, each after the map's own
+// handling (MouseSelect first), in both views; a handler that destroys
+// the map ends what would follow.
+TEST_F(TMapMouseTest, TheControlsMouseEventsFireBesideMouseSelect) {
+    std::vector<std::string> Log;
+    Map->MouseSelect = [&](TMouseButton, int32_t X, int32_t Y, int32_t, int32_t) {
+        Log.push_back("select " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    Map->OnMouseDown = [&](TComponent* Sender, TMouseButton B, TShiftState, int32_t X, int32_t Y) {
+        EXPECT_EQ(Sender, Map);
+        Log.push_back("down " + std::to_string(B) + " " + std::to_string(X) + "," +
+                      std::to_string(Y));
+    };
+    Map->OnMouseUp = [&](TComponent*, TMouseButton B, TShiftState, int32_t X, int32_t Y) {
+        Log.push_back("up " + std::to_string(B) + " " + std::to_string(X) + "," +
+                      std::to_string(Y));
+    };
+    Map->OnMouseMove = [&](TComponent*, TShiftState, int32_t X, int32_t Y) {
+        Log.push_back("move " + std::to_string(X) + "," + std::to_string(Y));
+    };
+    struct TCase {
+        bool Exact;
+        std::vector<std::string> Expected;
+    };
+    const TCase Cases[] = {
+        {false,
+         {"move 50,30", "select 50,30", "select 50,30", "down 0 50,30", "up 0 50,30",
+          "select 60,20", "select 60,20", "down 1 60,20", "up 1 60,20"}},
+        {true,
+         {"move 50,30", "select 50,30", "down 0 50,30", "up 0 50,30", "select 60,20",
+          "down 1 60,20", "up 1 60,20"}},
+    };
+    for (const TCase& C : Cases) {
+        Map->SetExactView(C.Exact);
+        Log.clear();
+        ASSERT_TRUE(PushMotion(*Form, 16 + 50, 8 + 30)) << SDL_GetError();
+        for (bool Down : {true, false})
+            ASSERT_TRUE(PushMouseButton(*Form, SDL_BUTTON_LEFT, Down, 16 + 50, 8 + 30));
+        for (bool Down : {true, false})
+            ASSERT_TRUE(PushMouseButton(*Form, SDL_BUTTON_RIGHT, Down, 16 + 60, 8 + 20));
+        HandleWaitingEvents();
+        EXPECT_EQ(Log, C.Expected) << (C.Exact ? "exact view" : "default view");
+    }
+    // MouseSelect destroying the map: no event follows, nothing breaks.
+    Log.clear();
+    Map->MouseSelect = [&](TMouseButton, int32_t, int32_t, int32_t, int32_t) {
+        Log.push_back("select");
+        TMapGame* Doomed = Map; // this handler goes with it: nothing of it after
+        Map = nullptr;
+        delete Doomed;
+    };
+    for (bool Down : {true, false})
+        ASSERT_TRUE(PushMouseButton(*Form, SDL_BUTTON_LEFT, Down, 16 + 50, 8 + 30));
+    HandleWaitingEvents();
+    EXPECT_EQ(Log, std::vector<std::string>{"select"});
+    EXPECT_TRUE(Reports.empty());
+}
+
 } // namespace

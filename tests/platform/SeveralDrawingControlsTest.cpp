@@ -16,6 +16,12 @@ using namespace mapgame;
 
 namespace {
 
+// True for the blank surface a drawing control gives while it has none of
+// its own (no drawing system): 0 x 0, drawing nothing.
+bool IsBlank(const TDirectDrawSurface* Surface) {
+    return Surface && Surface->GetWidth() == 0 && Surface->GetHeight() == 0;
+}
+
 constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
 constexpr TColor cRed = 0x0000FF, cBlue = 0xFF0000, cGreen = 0x00FF00; // as 0x00BBGGRR
 constexpr uint32_t kFace = 0xFFC0C0C0u; // clBtnFace, around the controls
@@ -273,8 +279,8 @@ TEST(SeveralDrawingControls, AStartThatFailsOnOneMapLeavesTheOtherDrawing) {
         EXPECT_FALSE(Failing->GetInitialized()) << C.Message;
         ASSERT_TRUE(Working->GetInitialized()) << C.Message;
 
-        // Ticks go on: every documented call on the failed map is safe, and
-        // it fires no DrawItem.
+        // Ticks go on: every documented call on the failed map is safe; its
+        // DrawItem fires and draws nothing.
         for (int Tick = 0; Tick < 3; ++Tick) {
             EXPECT_FALSE(Failing->CanDraw());
             Failing->Paint();
@@ -282,7 +288,7 @@ TEST(SeveralDrawingControls, AStartThatFailsOnOneMapLeavesTheOtherDrawing) {
             Failing->Present();
             Failing->Repaint();
             Failing->SetOffsetX(Tick);
-            EXPECT_EQ(Failing->GetSurface(), nullptr);
+            EXPECT_TRUE(IsBlank(Failing->GetSurface()));
             ASSERT_TRUE(Working->CanDraw());
             Working->Paint();
             Working->Flip();
@@ -290,7 +296,7 @@ TEST(SeveralDrawingControls, AStartThatFailsOnOneMapLeavesTheOtherDrawing) {
         // An exposure repaints both.
         ASSERT_TRUE(PushWindowEvent(*Rig.Form, SDL_WINDOWEVENT_EXPOSED)) << SDL_GetError();
         Rig.HandleWaitingEvents();
-        EXPECT_EQ(FailingDraws, 0) << C.Message;
+        EXPECT_GT(FailingDraws, 0) << C.Message;
         EXPECT_GT(WorkingDraws, 0) << C.Message;
         TImage Window = SolidImage(300, 200, kFace);
         Paste(Window, SolidImage(64, 64, kBlue), 150, 50);

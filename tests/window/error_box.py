@@ -24,14 +24,11 @@ def box_geometry(session, program):
     or None while none is shown."""
     wl.check(program.alive(), "the program ended while its box was awaited (status %s)\n%s"
              % (program.proc.returncode, program.stderr_text()))
-    text = session.run(["xwininfo", "-root", "-tree"]).decode()
-    for line in text.splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and parts[1] == '"mapgame":':
-            geometry = session.geometry(int(parts[0], 16))
-            if geometry["map_state"] == "IsViewable":
-                geometry["id"] = int(parts[0], 16)
-                return geometry
+    for window in session.viewable_windows_named("mapgame"):
+        geometry = session.geometry_or_none(window)
+        if geometry:
+            geometry["id"] = window
+            return geometry
     return None
 
 
@@ -117,8 +114,8 @@ def box_goes_with_a_killed_program(session):
 
 
 def box_geometry_or_none(session):
-    text = session.run(["xwininfo", "-root", "-tree"]).decode()
-    return next((line for line in text.splitlines() if '"mapgame":' in line), None)
+    return next((line for line in session.window_tree().splitlines() if '"mapgame":' in line),
+                None)
 
 
 def repeated_failure_reported_once(session):

@@ -6,7 +6,6 @@ message with the full stop added, Return dismisses it, and the program then
 goes on ticking and closes cleanly."""
 
 import os
-import re
 import tempfile
 
 import windowlib as wl
@@ -28,12 +27,8 @@ def box_window(session, program):
     itself in a way xdotool cannot search (WM_NAME of type UTF-8), so the
     window tree is read instead."""
     wl.check(program.alive(), "the program ended (status %s)" % program.proc.returncode)
-    tree = session.run(["xwininfo", "-root", "-children"]).decode()
-    for match in re.finditer(r'^\s*(0x[0-9a-f]+) "Other":', tree, re.M):
-        window = int(match.group(1), 16)
-        if session.geometry(window)["map_state"] == "IsViewable":
-            return window
-    return None
+    windows = session.viewable_windows_named("Other", children_only=True)
+    return windows[0] if windows else None
 
 
 def box_shows_the_error_and_return_dismisses_it(session):

@@ -17,14 +17,8 @@ def box(session, program):
     """The error box's window id, or None while none is shown."""
     wl.check(program.alive(), "the program ended while a box was awaited (status %s)\n%s"
              % (program.proc.returncode, program.stderr_text()))
-    text = session.run(["xwininfo", "-root", "-tree"]).decode()
-    for line in text.splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and parts[1] == '"%s":' % TITLE:
-            window = int(parts[0], 16)
-            if session.geometry(window)["map_state"] == "IsViewable":
-                return window
-    return None
+    windows = session.viewable_windows_named(TITLE)
+    return windows[0] if windows else None
 
 
 def dismiss(session, program, window):
@@ -81,9 +75,9 @@ def ends_within_a_second(session):
                      took), flush=True)
             wl.check(took <= 1.0, "%s: the program took %.2f s to end, not at most 1 s"
                      % (what, took))
-            wl.wait_for(lambda: not [line for line in session.run(
-                ["xwininfo", "-root", "-tree"]).decode().splitlines()
-                if '"%s":' % TITLE in line], 2, "the boxes to go (%s)" % what)
+            wl.wait_for(lambda: not [line for line in session.window_tree().splitlines()
+                                     if '"%s":' % TITLE in line], 2,
+                        "the boxes to go (%s)" % what)
 
 
 if __name__ == "__main__":

@@ -110,8 +110,15 @@ def shows_animates_and_scrolls(session, map_file):
                      % (cx, cy, got, COLORS[cx % 7]))
 
     # A short press scrolls by some pixels (320 a second); a long one to
-    # the right edge: the last column's colour at the window's right.
-    session.hold_key("Right", 0.15)
+    # the right edge: the last column's colour at the window's right. The
+    # short one is held until the view has moved, however slowly the
+    # program's frames come on a busy machine.
+    session.xdotool("keydown", "Right")
+    try:
+        wl.wait_for(lambda: row_shift(shot, session.screenshot(find(), WIDTH, HEIGHT), 300),
+                    10, "the view to move while Right is held", 0.02)
+    finally:
+        session.xdotool("keyup", "Right")
     after = session.settled_screenshot(find, WIDTH, HEIGHT, timeout=10,
                                        what="the view after a short press")[1]
     d = row_shift(shot, after, 300)
@@ -130,13 +137,8 @@ def box_window(session, program):
     """The error box (a window named "tiled"), or None while none shows."""
     wl.check(program.alive(), "the viewer ended before its box showed (status %s)\n%s"
              % (program.proc.returncode, program.stderr_text()))
-    for line in session.run(["xwininfo", "-root", "-tree"]).decode().splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and parts[1] == '"tiled":':
-            window = int(parts[0], 16)
-            if session.geometry(window)["map_state"] == "IsViewable":
-                return window
-    return None
+    windows = session.viewable_windows_named("tiled")
+    return windows[0] if windows else None
 
 
 def a_bad_file_is_reported_in_a_box(session):

@@ -187,6 +187,49 @@ class Session:
         return wait_for(lambda: self.visible_window(program, name), timeout,
                         "a window named \"%s\"" % name, 0.1)
 
+    def window_tree(self, children_only=False, timeout=10):
+        """The root window's tree (or its children only) as xwininfo lists
+        them. A window destroyed while xwininfo walks the tree makes it fail
+        with an X error (BadWindow, BadDrawable): the walk is made again
+        until one sees a tree that held still."""
+        argv = ["xwininfo", "-root", "-children" if children_only else "-tree"]
+        failure = [""]
+
+        def walk():
+            try:
+                result = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL,
+                                        capture_output=True, timeout=timeout)
+            except subprocess.TimeoutExpired:
+                failure[0] = "xwininfo did not end"
+                return None
+            errors = result.stderr.decode(errors="replace")
+            if result.returncode != 0 or "X Error" in errors:
+                failure[0] = errors.strip() or "status %d" % result.returncode
+                return None
+            return result.stdout.decode(errors="replace")
+        return wait_for(walk, timeout, lambda: "a window tree that holds still (%s)" % failure[0],
+                        0.02)
+
+    def viewable_windows_named(self, name, children_only=False):
+        """The ids of the viewable windows whose name is exactly name, now;
+        windows that go while they are looked at are left out."""
+        found = []
+        for line in self.window_tree(children_only).splitlines():
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].startswith("0x") and parts[1] == '"%s":' % name:
+                window = int(parts[0], 16)
+                geometry = self.geometry_or_none(window)
+                if geometry and geometry["map_state"] == "IsViewable":
+                    found.append(window)
+        return found
+
+    def geometry_or_none(self, window):
+        """As geometry, or None when the window has gone."""
+        try:
+            return self.geometry(window)
+        except TestFailure:
+            return None
+
     def geometry(self, window):
         """The window's client geometry and name, as xwininfo gives them."""
         text = self.run(["xwininfo", "-id", str(window)]).decode()

@@ -2,6 +2,8 @@
 // made for a window.
 #include "draw/DeviceChoice.h"
 
+#include <mapgame/controls/SysUtils.h>
+
 #include "os/Os.h"
 
 #include <algorithm>
@@ -90,7 +92,7 @@ std::optional<TDrawKind>& ChosenByItself() {
 TDrawChoice ChooseDrawKind(SDL_Window* Window) {
     TDrawChoice Choice;
     const TDrawSetting Setting = ReadDrawSetting(SDL_getenv("MAPGAME_DRAW"));
-    if (!Setting.Complaint.empty()) std::fprintf(stderr, "%s\n", Setting.Complaint.c_str());
+    if (!Setting.Complaint.empty()) LogLine(Setting.Complaint);
     if (Setting.Forced) {
         Choice.Kind = Setting.Kind;
         return Choice;

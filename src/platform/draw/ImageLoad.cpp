@@ -1,6 +1,9 @@
 // Picture files decoded by SDL_image, their size checked from their header
 // before they are decoded.
 #include "draw/ImageLoad.h"
+#include "os/Os.h"
+
+#include <mapgame/controls/SysUtils.h>
 
 #include <mapgame/platform/DXImageList.h>
 
@@ -20,6 +23,19 @@
 namespace mapgame {
 
 namespace {
+
+// Each line of Text, without its line end, to the log.
+void LogLines(const std::string& Text) {
+    std::size_t Start = 0;
+    while (Start < Text.size()) {
+        std::size_t End = Text.find('\n', Start);
+        if (End == std::string::npos) End = Text.size();
+        std::string Line = Text.substr(Start, End - Start);
+        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+        if (!Line.empty()) LogLine(Line);
+        Start = End + 1;
+    }
+}
 
 // True when the decoded bitmap can hold pixels that are not fully opaque.
 bool CanBeTranslucent(SDL_Surface* Bitmap) {
@@ -312,16 +328,22 @@ bool DecodePicture(const void* Data, std::size_t Size, TDecodedPicture& Picture,
     }
     if (HeaderRefuses(Data, Size, false, Reason)) return false;
     SDL_ClearError();
+    // The decoders' own warnings go to the log, line by line.
+    os::TErrorCapture Capture = os::BeginErrorCapture();
     SDL_RWops* Stream = SDL_RWFromConstMem(Data, static_cast<int>(Size));
     SDL_Surface* Bitmap = Stream ? IMG_Load_RW(Stream, 1) : nullptr;
     if (!Bitmap) {
         Reason = *SDL_GetError() ? SDL_GetError() : "Unsupported image format";
         // Every other format is known by its first bytes; TGA is not.
-        if (HeaderRefuses(Data, Size, true, Reason)) return false;
+        if (HeaderRefuses(Data, Size, true, Reason)) {
+            LogLines(os::EndErrorCapture(Capture));
+            return false;
+        }
         SDL_RWops* Again = SDL_RWFromConstMem(Data, static_cast<int>(Size));
         Bitmap = Again ? IMG_LoadTyped_RW(Again, 1, "TGA") : nullptr;
-        if (!Bitmap) return false;
     }
+    LogLines(os::EndErrorCapture(Capture));
+    if (!Bitmap) return false;
     // Formats whose header was not read are held to the limit once decoded.
     if (!SizeFits(Bitmap->w, Bitmap->h)) {
         Reason = TooLarge(nullptr, Bitmap->w, Bitmap->h);

@@ -65,6 +65,19 @@ const char* CallGLGetString(void* GetString, unsigned Name);
 // canvas), whatever the machine's renderer is.
 bool KeepsRenderer();
 
+// What libraries write to standard error (file descriptor 2) between
+// BeginErrorCapture and EndErrorCapture, such as a picture decoder's
+// warnings, taken instead of shown. Where the system cannot, nothing is
+// captured and the output goes on as before.
+struct TErrorCapture {
+    int Saved = -1; // the standard error put back at the end
+    int File = -1;  // where the output goes meanwhile
+};
+TErrorCapture BeginErrorCapture();
+// Ends the capture, putting standard error back, and gives what was
+// written meanwhile (its first 64 KiB).
+std::string EndErrorCapture(TErrorCapture& Capture);
+
 // One pass of the message loop: handles the events waiting, then runs the
 // idle step once; with Block it then waits for the next event as long as the
 // idle step allows. Running is false once the application is terminated;

@@ -189,6 +189,14 @@ bool KeepsRenderer() {
     return true;
 }
 
+TErrorCapture BeginErrorCapture() {
+    return {}; // the libraries' lines go where they go
+}
+
+std::string EndErrorCapture(TErrorCapture&) {
+    return {};
+}
+
 void RunLoop(TLoopStep Step) {
     GStep = std::move(Step);
     SDL_AddEventWatch(EventQueued, nullptr);

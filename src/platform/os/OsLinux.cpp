@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -249,6 +250,35 @@ const char* CallGLGetString(void* GetString, unsigned Name) {
 
 bool KeepsRenderer() {
     return false;
+}
+
+TErrorCapture BeginErrorCapture() {
+    std::fflush(stderr);
+    const int File = memfd_create("mapgame-stderr", MFD_CLOEXEC);
+    if (File < 0) return {};
+    const int Saved = dup(STDERR_FILENO);
+    if (Saved < 0 || dup2(File, STDERR_FILENO) < 0) {
+        if (Saved >= 0) close(Saved);
+        close(File);
+        return {};
+    }
+    return {Saved, File};
+}
+
+std::string EndErrorCapture(TErrorCapture& Capture) {
+    if (Capture.File < 0) return {};
+    std::fflush(stderr);
+    dup2(Capture.Saved, STDERR_FILENO);
+    close(Capture.Saved);
+    std::string Text;
+    char Buffer[4096];
+    ssize_t Got = 0;
+    lseek(Capture.File, 0, SEEK_SET);
+    while (Text.size() < 65536 && (Got = read(Capture.File, Buffer, sizeof Buffer)) > 0)
+        Text.append(Buffer, static_cast<std::size_t>(Got));
+    close(Capture.File);
+    Capture = {};
+    return Text.substr(0, 65536);
 }
 
 void RunLoop(TLoopStep Step) {

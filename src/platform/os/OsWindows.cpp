@@ -94,6 +94,14 @@ bool KeepsRenderer() {
     return false;
 }
 
+TErrorCapture BeginErrorCapture() {
+    return {}; // the libraries' lines go where they go
+}
+
+std::string EndErrorCapture(TErrorCapture&) {
+    return {};
+}
+
 void RunLoop(TLoopStep Step) {
     while (Step(true).Running) {
     }

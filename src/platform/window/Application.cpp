@@ -1,11 +1,14 @@
 // The application: its forms, the message loop handed to the system as a
 // step, the idle clients, error reports, and the title rule.
-#include <mapgame/platform/Forms.h>
 #include <mapgame/controls/SysUtils.h>
+#include <mapgame/platform/Forms.h>
 
+#include "ReleasedControls.h"
 #include "window/FormAccess.h"
-#include "window/SdlEvents.h"
 #include "os/Os.h"
+#include "window/ErrorBox.h"
+#include "window/SdlEvents.h"
+#include "window/Video.h"
 
 #include <SDL.h>
 
@@ -13,6 +16,7 @@
 #include <cctype>
 #include <cstdio>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace mapgame {
@@ -33,17 +37,32 @@ std::string MessageForDisplay(const std::string& Message) {
 }
 
 void ReportFatalError(const TApplication& App, const std::exception& E) {
-    std::fprintf(stderr, "%s: %s\n", App.GetTitle().c_str(), MessageForDisplay(E.what()).c_str());
-    std::fflush(stderr);
+    LogLine(App.GetTitle() + ": " + MessageForDisplay(E.what()));
 }
 
 TApplication::TApplication()
     : TComponent(nullptr), FTitle(ApplicationTitleFromPath(os::StartName())) {
     Application = this;
+    RouteSdlLog();
 }
 
 TApplication::~TApplication() {
+    DestroyReleasedControls();
+    // The forms stop drawing (as a close does) while all of them still
+    // exist, so that an OnFinalize handler may destroy its control or form.
+    for (TForm* F : std::vector<TForm*>(FForms)) {
+        if (std::find(FForms.begin(), FForms.end(), F) == FForms.end()) continue;
+        try {
+            F->Close();
+        } catch (const std::exception& E) {
+            ReportFatalError(*this, E);
+        } catch (...) {
+            ReportFatalError(*this, Exception("Unknown error"));
+        }
+    }
+    DestroyReleasedControls();
     DestroyComponents();
+    DestroyReleasedControls();
     if (Application == this) Application = nullptr;
 }
 
@@ -58,16 +77,35 @@ void TApplication::SetArguments(int ArgC, const char* const* ArgV) {
         FArguments.emplace_back(ArgV[I] ? ArgV[I] : "");
 }
 
+namespace {
+
+// An error that ends the program: on standard error, and, started from a
+// desktop where nothing else would tell, in the error box too (or to the
+// program's OnException).
+void ReportEndingError(TApplication& App, const std::exception& E) {
+    ReportFatalError(App, E);
+    std::string Message = MessageForDisplay(E.what());
+    if (App.OnException) {
+        App.OnException(App.GetTitle(), Message);
+        return;
+    }
+    if (auto* Error = dynamic_cast<const Exception*>(&E); Error && !Error->Detail().empty())
+        Message += "\n\n" + Error->Detail();
+    ShowStartErrorBox(App.GetTitle(), Message);
+}
+
+} // namespace
+
 int RunProgram(TApplication& App, const std::function<void()>& MakeMainForm) {
     try {
         App.Initialize();
         MakeMainForm();
         App.Run();
     } catch (const std::exception& E) {
-        ReportFatalError(App, E);
+        ReportEndingError(App, E);
         return 1;
     } catch (...) {
-        ReportFatalError(App, Exception("Unknown error"));
+        ReportEndingError(App, Exception("Unknown error"));
         return 1;
     }
     return 0;
@@ -147,7 +185,9 @@ void TApplication::Run() {
                 break;
             }
             try {
-                if (!ProcessMessage()) {
+                // A batch of queued repaints ends the pass's events: what
+                // those paints asked for waits for the next pass.
+                if (!ProcessMessage() || std::exchange(FQueuedRepaintsPainted, false)) {
                     Idled = true;
                     Pass.Wait = Idle();
                     if (Block && !FTerminated && Pass.Wait != 0) WaitForEvent(Pass.Wait);
@@ -180,7 +220,7 @@ void TApplication::HandleMessage() {
         return;
     }
     try {
-        if (ProcessMessage()) return;
+        if (ProcessMessage() && !std::exchange(FQueuedRepaintsPainted, false)) return;
         int32_t Wait = Idle();
         if (FTerminated || Wait == 0) return;
         WaitForEvent(Wait);
@@ -192,8 +232,19 @@ void TApplication::HandleMessage() {
 bool TApplication::ProcessMessage() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event Event;
-    if (!SDL_PollEvent(&Event)) return false;
+    if (!SDL_PollEvent(&Event)) {
+        // SDL ends a round of polling before the events pushed during it; a
+        // repaint queued meanwhile is waiting all the same.
+        const bool Queued = std::any_of(FForms.begin(), FForms.end(),
+                                        [](const TForm* F) { return F->FRepaintPosted; });
+        if (!Queued || !SDL_PollEvent(&Event)) return false;
+    }
     FSource = {nullptr, EventKind(Event), EventWindowID(Event)};
+    // Controls released by the event's handlers go once it is handled,
+    // whatever it raised.
+    struct TAfterEvent {
+        ~TAfterEvent() { DestroyReleasedControls(); }
+    } AfterEvent;
     DispatchEvent(*this, Event);
     EndStreak(FSource);
     FSource = {};
@@ -223,6 +274,7 @@ int32_t TApplication::Idle() {
         FSource = {};
         if (W >= 0 && (Wait < 0 || W < Wait)) Wait = W;
     }
+    DestroyReleasedControls();
     return Wait;
 }
 

@@ -4,11 +4,13 @@
 #include <mapgame/platform/Forms.h>
 
 #include "Faults.h"
-#include "window/Video.h"
 #include "os/Os.h"
+#include "window/ErrorBox.h"
+#include "window/Video.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace mapgame {
 
@@ -38,12 +40,20 @@ SDL_Window* BoxParent(TWindowHandle Handle) {
 
 } // namespace
 
+bool ShowStartErrorBox(const std::string& Caption, const std::string& Message) {
+    if (FaultActive(TFault::MessageBox)) return false;
+    // SDL's drivers that show nothing: no one could dismiss a box.
+    const char* Driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (Driver && (std::strcmp(Driver, "dummy") == 0 || std::strcmp(Driver, "offscreen") == 0))
+        return false;
+    return os::ShowModalErrorBox(Caption, Message, nullptr);
+}
+
 void ShowErrorBox(const std::string& Caption, const std::string& Message, TWindowHandle Parent) {
     if (!FaultActive(TFault::MessageBox) &&
         os::ShowModalErrorBox(Caption, Message, BoxParent(Parent)))
         return;
-    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Message.c_str());
-    std::fflush(stderr);
+    LogLine(Caption + ": " + Message);
 }
 
 } // namespace mapgame

@@ -97,6 +97,8 @@ void TForm::Show() {
     if (!FShownOnce) {
         FShownOnce = true;
         NotifyControls(TFormNotice::FirstShown);
+    } else {
+        NotifyControls(TFormNotice::ShownAgain);
     }
 }
 
@@ -143,11 +145,13 @@ void TForm::WindowExposed() {
 
 void TForm::ControlRemoved(TControl* Control) {
     // Queued repaints of the control and of those on it are dropped.
-    std::erase_if(FInvalid, [Control](TControl* Queued) {
+    const auto On = [Control](TControl* Queued) {
         for (TControl* C = Queued; C; C = C->GetParent())
             if (C == Control) return true;
         return false;
-    });
+    };
+    std::erase_if(FInvalid, On);
+    std::erase_if(FBatch, On);
     for (TControl* C = FCaptureControl; C; C = C->GetParent())
         if (C == Control) {
             ReleaseCapture();
@@ -158,25 +162,47 @@ void TForm::ControlRemoved(TControl* Control) {
 void TForm::ControlInvalidated(TControl* Control) {
     if (std::find(FInvalid.begin(), FInvalid.end(), Control) == FInvalid.end())
         FInvalid.push_back(Control);
+    PostQueuedRepaint();
+}
+
+void TForm::PostQueuedRepaint() {
     // Where the queue refuses the event, the next request tries again.
-    if (!FRepaintPosted && FWindow) FRepaintPosted = PostRepaint(FWindowID);
+    if (!FRepaintPosted && FWindow && !FInvalid.empty()) FRepaintPosted = PostRepaint(FWindowID);
 }
 
 void TForm::WindowRepaintQueued() {
     FRepaintPosted = false;
+    if (FRepainting) return;
+    // The loop's pass ends with its idle step once this batch is painted.
+    if (Application) Application->FQueuedRepaintsPainted = true;
     TDestroyWatch Watch(this);
-    while (!FInvalid.empty()) {
-        TControl* Control = FInvalid.front();
-        FInvalid.erase(FInvalid.begin());
+    // This batch only: what its paints ask for (a control repainting
+    // itself from its paint) goes to the next event, painted at the loop's
+    // next pass, so that the loop never paints on without its idle step.
+    FBatch.insert(FBatch.end(), FInvalid.begin(), FInvalid.end());
+    FInvalid.clear();
+    FRepainting = true;
+    while (!FBatch.empty()) {
+        TControl* Control = FBatch.front();
+        FBatch.erase(FBatch.begin());
         try {
             Control->Repaint();
         } catch (...) {
-            if (!Watch.Destroyed() && !FInvalid.empty() && !FRepaintPosted && FWindow)
-                FRepaintPosted = PostRepaint(FWindowID);
+            if (Watch.Destroyed()) throw;
+            // The rest of the batch stays queued, before what was asked
+            // for meanwhile.
+            for (TControl* C : FInvalid)
+                if (std::find(FBatch.begin(), FBatch.end(), C) == FBatch.end()) FBatch.push_back(C);
+            FInvalid = std::move(FBatch);
+            FBatch.clear();
+            FRepainting = false;
+            PostQueuedRepaint();
             throw;
         }
         if (Watch.Destroyed()) return;
     }
+    FRepainting = false;
+    PostQueuedRepaint(); // what a nested pass of the loop left waiting
 }
 
 namespace {
@@ -219,10 +245,10 @@ void TForm::WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t
             FCaptureControl = Target;
             SDL_CaptureMouse(SDL_TRUE);
         }
-        Target->MouseDown(Button, Shift, CX, CY);
+        Target->DeliverMouseDown(Button, Shift, CX, CY);
     } else {
         if (Button == mbLeft) ReleaseCapture();
-        Target->MouseUp(Button, Shift, CX, CY);
+        Target->DeliverMouseUp(Button, Shift, CX, CY);
     }
 }
 
@@ -230,7 +256,7 @@ void TForm::WindowMouseMove(int32_t X, int32_t Y, TShiftState Shift) {
     TControl* Target = PointerTarget(X, Y);
     int64_t OX, OY;
     FormOrigin(Target, OX, OY);
-    Target->MouseMove(Shift, Narrow16(X - OX), Narrow16(Y - OY));
+    Target->DeliverMouseMove(Shift, Narrow16(X - OX), Narrow16(Y - OY));
 }
 
 void TForm::WindowMouseWheel(int32_t Steps, int32_t X, int32_t Y, TShiftState Shift) {

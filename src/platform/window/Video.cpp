@@ -1,8 +1,23 @@
 #include "window/Video.h"
 
+#include <mapgame/controls/SysUtils.h>
+
+#include <string>
+
 namespace mapgame {
 
+namespace {
+void ToLog(void*, int, SDL_LogPriority, const char* Message) {
+    LogLine(std::string("SDL: ") + (Message ? Message : ""));
+}
+} // namespace
+
+void RouteSdlLog() {
+    SDL_LogSetOutputFunction(&ToLog, nullptr);
+}
+
 bool StartVideo() {
+    RouteSdlLog();
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -16,6 +16,8 @@ inline SDL_Window* NativeWindow(TWindowHandle Handle) {
 // matched by one StopVideo. False, with SDL's reason in SDL_GetError, when
 // it cannot start.
 bool StartVideo();
+// Sends SDL's own log to the library's (LogLine); StartVideo does it too.
+void RouteSdlLog();
 void StopVideo();
 
 } // namespace mapgame

@@ -274,10 +274,10 @@ public:
     // nothing and does not clear the surface. A repaint that a handler asks
     // for (a setter, or Paint itself) is carried out once after the pass
     // instead of within it; a handler that destroys the map ends the pass.
-    // A map on a form fires neither event while it has no drawing surface
-    // (before its drawing system has started, after a start or a restore
-    // that failed, once it has stopped): GetSurface() is never nullptr in
-    // them. A map on no form is a model and always fires them.
+    // Both events fire whatever the drawing system's state; only the
+    // present waits for its start. While the map has no drawing surface
+    // (before the start, after a start or a restore that failed, once it
+    // has stopped) GetSurface() is the blank surface, which draws nothing.
     void Paint() override;
 
     // Draws one visible cell; fired by Paint after DrawItemBefore. Unset:
@@ -322,9 +322,10 @@ public:
     // (DoMouseSelect), or not at all where no cell is drawn.
     //
     // Default view: a press reports its cell twice when the bounded-map
-    // test lets it through (once, unchecked, otherwise), and the base handlers
-    // (OnMouseDown, OnMouseUp) never fire. A MouseSelect handler may destroy
-    // the map or its form; the second report is then left out. Two presses
+    // test lets it through (once, unchecked, otherwise). Presses and
+    // releases the form delivers then fire OnMouseDown and OnMouseUp, as on
+    // any control, after the MouseSelect reports. A MouseSelect handler may
+    // destroy the map or its form; what would follow is then left out. Two presses
     // on one pixel look the same to MouseSelect, so an owner that acts once
     // per press on the drawn cell overrides MouseDown in a class of its own
     // and asks PaintedCellAt(X, Y, ...) there:
@@ -342,7 +343,7 @@ public:
     //         }
     //     };
     void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-    // A release does nothing: OnMouseUp never fires on the map.
+    // A release does nothing here; the form fires OnMouseUp after it.
     void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
 protected:

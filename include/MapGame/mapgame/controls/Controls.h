@@ -60,11 +60,13 @@ using TMouseWheelEvent =
 // What a form tells the controls on it about its window.
 enum class TFormNotice {
     FirstShown,   // the form has been shown for the first time
+    ShownAgain,   // the form has been shown again (after a close, as a rule)
     CloseRequest, // the form was asked to close; it has not acted on it yet
     SurfacesLost, // the window's drawing device lost its surfaces
     Exposed,      // the window's contents must be shown again
-    Rearranged,   // a control was hidden, shown, taken off the form or (a
-                  // container) moved: what the window shows must be
+    Rearranged,   // a control was hidden, shown, taken off the form (it and
+                  // what is on it hear of it too, off the form by then) or
+                  // (a container) moved: what the window shows must be
                   // presented again (nothing is drawn anew; controls may
                   // hear of it while the form is being destroyed)
 };
@@ -143,6 +145,15 @@ public:
     // True while the control has a window: it then paints and takes input.
     bool HandleAllocated() const { return FHandleAllocated; }
 
+    // Destroys the control (a form too) at the next pass of the
+    // application's loop, once the handler running now and everything that
+    // called it have returned (or when the application is destroyed): the
+    // way to destroy a control or form from one of its own handlers, where
+    // delete would pull it from under the code that fired the handler.
+    // Until then the control works as before. Releasing it again, or
+    // destroying it meanwhile, is harmless.
+    void Release();
+
     // Paints the control before returning; does nothing while the control
     // has no window. Errors raised by painting reach the caller. Asked for
     // while a paint pass of this control runs (by one of its handlers), the
@@ -169,7 +180,12 @@ public:
     TMouseWheelEvent OnMouseWheel;
 
     // Mouse handlers, called by the form with client-area coordinates. The
-    // base versions fire OnMouseDown, OnMouseUp and OnMouseMove.
+    // base versions fire OnMouseDown, OnMouseUp and OnMouseMove. The form
+    // fires those events itself after a control's own handler that does
+    // not call the base version (a map's MouseDown, which reports the
+    // cell to MouseSelect first), so they fire on every control: the
+    // control's own handling comes first, then the event; a handler that
+    // destroys the control ends it there.
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
     // A release; see MouseDown.
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
@@ -230,6 +246,12 @@ protected:
 
 private:
     friend class TWinControl;
+    friend class TForm;
+    // How the form delivers pointer input: the handler above, then its
+    // event unless the handler fired it.
+    void DeliverMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void DeliverMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+    void DeliverMouseMove(TShiftState Shift, int32_t X, int32_t Y);
     // The form the control is on, as the container it is, or nullptr.
     TWinControl* FormContainer() const;
 
@@ -242,6 +264,7 @@ private:
     bool FHandleAllocated = false;
     bool FPainting = false;
     bool FRepaintAsked = false;
+    bool FMouseEventFired = false; // the base mouse handler fired its event
 };
 
 // A control that holds other controls and lays out the aligned ones.

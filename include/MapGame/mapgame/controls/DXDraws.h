@@ -242,7 +242,8 @@ public:
     // and OnRestoreSurface and has the attached picture lists build their
     // surfaces. Raises EDirectDrawError on failure, leaving nothing started.
     void Initialize();
-    // Stops the drawing system and frees its surfaces. Safe to repeat.
+    // Stops the drawing system and frees its surfaces. Safe to repeat. (A
+    // form's close stops it too; showing the form again starts it again.)
     void Finalize();
     // True while the drawing system runs: from a successful Initialize to
     // Finalize.
@@ -268,12 +269,17 @@ public:
     // Presents without waiting for a refresh.
     void Present() { DoPresent(false); }
 
-    // The drawing surface, or nullptr before the start. The pointer goes
-    // stale (the surface is freed) whenever the surface is made anew: when
-    // the control's size changes, when lost surfaces are restored (CanDraw),
-    // and when the drawing system stops (Finalize, the form's close request)
-    // or starts again. Fetch it afresh for each frame; never keep it.
-    TDirectDrawSurface* GetSurface() const { return FSurface.get(); }
+    // The drawing surface; never null. Before the start, after the stop
+    // and while no surface could be made it is the control's blank
+    // surface: 0 x 0, onto which every draw, fill and text does nothing
+    // (and answers false), so a DrawItem handler drawing unchecked is safe
+    // whatever the drawing system's state (CanDraw tells whether drawing
+    // shows). The pointer goes stale (the surface is freed) whenever the
+    // surface is made anew: when the control's size changes, when lost
+    // surfaces are restored (CanDraw), and when the drawing system stops
+    // (Finalize, the form's close request) or starts again. Fetch it afresh
+    // for each frame; never keep it.
+    TDirectDrawSurface* GetSurface() const { return FSurface ? FSurface.get() : FBlank.get(); }
 
     // Whether the drawing system starts on the form's first show (true at
     // first).
@@ -332,20 +338,31 @@ public:
     // usable. May be unset.
     TNotifyEvent OnFinalize;
 
-    // Presents the current drawing surface (the base control's paint). In
-    // a window of several drawing controls kept presented by waiting
-    // presents (Flip with doWaitVBlank, within the last four refreshes),
-    // the window's next such present shows it instead, so that painting
-    // several controls in one tick presents the window once.
+    // Presents the current drawing surface (the base control's paint),
+    // while PresentOnPaint is on; with it off it puts nothing on the
+    // screen. In a window of several drawing controls kept presented by
+    // waiting presents (Flip with doWaitVBlank, within the last four
+    // refreshes), the window's next such present shows it instead, so that
+    // painting several controls in one tick presents the window once.
     void Paint() override;
+    // Whether a paint pass first presents the surface as it stands (true
+    // at first: every setter that repaints, and every Paint, then shows the
+    // frame drawn before it). Off, frames reach the screen only by Flip and
+    // Present (or by another control's present of the shared window), so a
+    // tick that paints, draws over the cells and then flips never shows a
+    // frame without what it drew over them; an uncovered window shows the
+    // last frame presented. The exact view turns it off.
+    bool GetPresentOnPaint() const { return FPresentOnPaint; }
+    // Sets it; see GetPresentOnPaint.
+    void SetPresentOnPaint(bool Value) { FPresentOnPaint = Value; }
 
 protected:
     void Resize() override;
     // Presents the surface at the control's new place.
     void Moved() override;
     // Starts the drawing system on the form's first show (AutoInitialize),
-    // stops it when the form is asked to close, and notes lost surfaces for
-    // the next CanDraw.
+    // stops it when the form is asked to close and starts it again when the
+    // form is shown again, and notes lost surfaces for the next CanDraw.
     void FormNotification(TFormNotice Notice) override;
 
 private:
@@ -370,11 +387,14 @@ private:
 
     std::unique_ptr<TImpl> FImpl;
     std::unique_ptr<TDirectDrawSurface> FSurface;
+    std::unique_ptr<TDirectDrawSurface> FBlank; // drawn on while FSurface is null
     std::vector<TSurfaceClient*> FClients;
     bool FInitialized = false;
     bool FBusy = false; // starting, stopping or restoring
     bool FSurfacesLost = false;
     bool FAutoInitialize = true;
+    bool FPresentOnPaint = true;
+    bool FStoppedByClose = false; // started again when the form is shown again
     bool FAutoSize = true;
     int32_t FSurfaceWidth = 640;
     int32_t FSurfaceHeight = 480;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,14 @@ namespace mapgame {
 // The base of every error the component and the application raise. Its
 // message is the text the user sees; a detail and a repeated mark may go
 // with it.
+//
+// A message is written without a final full stop, and names the file and
+// the place it concerns ("Cannot load font "x.ttf" (reason)"). Wherever it
+// is shown (the error box, OnException, standard error) a full stop is
+// added when its last character's code is above that of the full stop
+// (MessageForDisplay): so a message ending in a letter or a digit is shown
+// with one, and one ending in a closing parenthesis or a quotation mark as
+// it is.
 class Exception : public std::exception {
 public:
     // An error with Message as the text shown to the user.
@@ -75,5 +84,20 @@ class EListError : public Exception {
 
 // printf-style formatting of an error message.
 std::string Format(const char* Fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Where the diagnostic lines go that are not errors shown to the user:
+// SDL's own log, the picture decoders' warnings, the system's reason for a
+// step of the drawing system that fails, a MAPGAME_DRAW value not
+// understood, and the error that ends a program ("title: message"). One
+// line each, without its newline; the sink may be called from any thread,
+// one call at a time.
+using TLogSink = std::function<void(const std::string& Line)>;
+// Sends those lines to Sink from now on; an empty Sink silences them. They
+// go to standard error (StandardErrorSink) until a program says otherwise.
+void SetLogSink(TLogSink Sink);
+// The sink at first: the line and a newline on standard error, flushed.
+void StandardErrorSink(const std::string& Line);
+// Gives Line to the sink.
+void LogLine(const std::string& Line);
 
 } // namespace mapgame

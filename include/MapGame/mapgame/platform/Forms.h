@@ -98,7 +98,8 @@ public:
     // Makes the window if needed (raising HandleNeeded's error when it cannot),
     // shows it, takes the size the window system gave it, gives the controls
     // their windows and fires OnShow; the controls hear FirstShown after the
-    // first show.
+    // first show and ShownAgain after every later one: drawing controls that
+    // a close stopped start again.
     void Show();
     // True once Show has shown the window, false again after Close hides it.
     bool GetVisible() const { return FVisible; }
@@ -144,13 +145,19 @@ private:
     // Shift carries ssDouble for the second press of a double click.
     void WindowMouseButton(TMouseButton Button, bool Down, int32_t X, int32_t Y, TShiftState Shift);
     // Paints the controls whose repaint was queued (Invalidate), each once,
-    // those still on the form. An error raised by one reaches the caller,
-    // and the controls after it stay queued.
+    // those still on the form; the message loop calls it. Repaints these
+    // paints ask for are queued anew and painted at the loop's next pass
+    // (after its idle step), never within this call. An error raised by
+    // one reaches the caller, and the controls after it stay queued.
     void WindowRepaintQueued();
     // Tells the controls that the window's drawing device lost its surfaces.
     void NotifySurfacesLost() { NotifyControls(TFormNotice::SurfacesLost); }
 
+    friend class TApplication;
     TForm* AsForm() override { return this; }
+    // Posts the loop's repaint event for the queued controls, unless one
+    // is on its way.
+    void PostQueuedRepaint();
     TWindowHandle WindowNeeded() override;
     // A control leaves the form (or is destroyed): a capture it, or a
     // control on it, holds ends.
@@ -172,7 +179,9 @@ private:
     bool FVideoStarted = false;
     TControl* FCaptureControl = nullptr;
     std::vector<TControl*> FInvalid; // controls whose repaint is queued
+    std::vector<TControl*> FBatch;   // those being painted now
     bool FRepaintPosted = false;     // the loop has the event that paints them
+    bool FRepainting = false;        // queued repaints are being painted
 };
 
 // How an error reaches the user: the caption and the message as shown.
@@ -327,6 +336,7 @@ private:
     void AddForm(TForm* Form, bool Main);
     void RemoveForm(TForm* Form);
     bool IdleClientRegistered(const TIdleClient* Client) const;
+
     // Where an error came from, for its streak: the idle client running, or
     // the kind of event and the window it is aimed at; all zero for none.
     struct TErrorSource {
@@ -354,6 +364,9 @@ private:
     bool FActive = false;
     bool FReportStreaksOnce = false;
     bool FMainClaimed = false; // the main form is being made
+    // A form painted its queued repaints: the loop's pass goes to its idle
+    // step before it handles another event.
+    bool FQueuedRepaintsPainted = false;
 };
 
 // The application that exists now, or nullptr when there is none.
@@ -366,13 +379,16 @@ void ReportFatalError(const TApplication& App, const std::exception& E);
 // Runs a program on App: Initialize, MakeMainForm (which makes the main
 // form with CreateForm), then Run. Returns the exit status: 0, or 1 when an
 // error ends it (the main form's constructor raised, or its window cannot
-// be made: no display), which is reported on standard error.
+// be made: no display), which is reported on standard error and then, as
+// every other error, to App's OnException when assigned, else in the error
+// box where a display exists (the box waits to be dismissed).
 int RunProgram(TApplication& App, const std::function<void()>& MakeMainForm);
 
 // A program's entry: makes the application and its main form and runs the
 // loop until the form closes. Returns the exit status: 0, or 1 when the main
 // form cannot be made or cannot get its window (no display), whatever its
-// constructor does, reported on standard error as "title: message". The
+// constructor does, reported on standard error as "title: message" and in
+// the error box where a display exists (see RunProgram). The
 // arguments are the program's command line as main got it (see
 // TApplication::GetArguments), readable from the form's constructor on.
 template <typename TMainForm> int RunApplication(int ArgC, char** ArgV) {
