@@ -298,7 +298,8 @@ TSurfacePlace TDXDraw::TImpl::SurfacePlace() const {
 
 TDXDraw::TDXDraw(TComponent* AOwner)
     : TControl(AOwner), FImpl(std::make_unique<TImpl>(*this)),
-      FBlank(std::make_unique<TDirectDrawSurface>(std::make_unique<TDirectDrawSurface::TImpl>())) {}
+      FBlank(std::unique_ptr<TDirectDrawSurface>(
+          new TDirectDrawSurface(std::make_unique<TDirectDrawSurface::TImpl>()))) {}
 
 TDXDraw::~TDXDraw() {
     // Taken off its form first, while it can still show the window without

@@ -3,11 +3,11 @@
 // flip and paint of the control and its surfaces. Clipping of copies and
 // fills to both surfaces, flipped and turned copies, which surfaces take
 // which draws, where the placer says a surface shows, and the failed steps.
+#include "DXDrawAccess.h"
 #include "RecordingDevice.h"
 
 #include <mapgame/controls/Controls.h>
 #include <mapgame/controls/DXDraws.h>
-#include <mapgame/platform/DXImageList.h>
 
 #include <gtest/gtest.h>
 
@@ -68,8 +68,8 @@ protected:
     // Starts the drawing system and cuts the two pictures' surfaces.
     void Start() {
         Draw->Initialize();
-        std::vector<const TPictureCollectionItem*> List{&Items[0], &Items[1]};
-        Pictures = Draw->MakePictureSurfaces(List);
+        const std::vector<TSheetPicture> List(2);
+        Pictures = priv::TDXDrawAccess::MakePictureSurfaces(*Draw, List);
         ASSERT_EQ(Pictures.size(), 2u);
         Log.Clear();
     }
@@ -78,8 +78,6 @@ protected:
     TRecording Log;
     TStandInForm Form;
     TDXDraw* Draw = nullptr;
-    TPictureCollectionItem Items[2] = {TPictureCollectionItem(nullptr),
-                                       TPictureCollectionItem(nullptr)};
     std::vector<std::unique_ptr<TDirectDrawSurface>> Pictures;
 };
 
