@@ -118,7 +118,11 @@ TEST_F(TDXDrawTest, EachFailedStepRaisesItsMessageAndLeavesNothingStarted) {
         }
         testing::internal::GetCapturedStderr();
         EXPECT_FALSE(Draw->GetInitialized()) << C.Message;
-        EXPECT_EQ(Draw->GetSurface(), nullptr) << C.Message;
+        // Until a start succeeds the control offers only its blank 0 x 0
+        // surface, on which draws do nothing.
+        ASSERT_NE(Draw->GetSurface(), nullptr) << C.Message;
+        EXPECT_EQ(Draw->GetSurface()->GetWidth(), 0) << C.Message;
+        EXPECT_EQ(Draw->GetSurface()->GetHeight(), 0) << C.Message;
         EXPECT_EQ(Log.Calls.back().What, "Close") << C.Message;
     }
 }
