@@ -185,6 +185,8 @@ void TMapGame::LoadMap(const TFileName& FileName) {
     FMapHeight = H;
     FRecicled = (Flags & kFlagRecicled) != 0;
     ++FLayout;
+    // The view's position is held to the new sizes, as a size set by hand.
+    KeepPosition();
     Repaint();
 }
 

@@ -139,6 +139,29 @@ TEST_F(MapFileTest, RoundTripsKeepSizesWrappingAndEveryCell) {
     }
 }
 
+TEST_F(MapFileTest, ALoadedSmallerMapHoldsTheExactViewInside) {
+    TTestMap Small;
+    Small.SetMapWidth(3);
+    Small.SetMapHeight(2);
+    const std::string File = Path("small.map");
+    Small.SaveMap(File);
+    for (bool Wrapping : {false, true}) {
+        TTestMap M;
+        M.SetMapWidth(500);
+        M.SetMapHeight(500);
+        M.SetRecicled(Wrapping);
+        M.SetExactView(true);
+        M.SetScrollPixel(4000, 3000);
+        M.LoadMap(File);
+        // Setting the position it reports changes nothing: it is one the
+        // loaded map's view allows.
+        const int64_t X = M.GetScrollPixelX(), Y = M.GetScrollPixelY();
+        M.SetScrollPixel(X, Y);
+        EXPECT_EQ(M.GetScrollPixelX(), X) << "wrapping " << Wrapping;
+        EXPECT_EQ(M.GetScrollPixelY(), Y) << "wrapping " << Wrapping;
+    }
+}
+
 TEST_F(MapFileTest, SavingReplacesTheOldFileAndKeepsItsPermissions) {
     TTestMap M;
     M.SetMapWidth(2);
