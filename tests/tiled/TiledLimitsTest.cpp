@@ -4,6 +4,8 @@
 // opacity out of range, and messages quoting long or strange text.
 #include <mapgame/tiled/Tiled.h>
 
+#include "TiledDir.h"
+
 #include <TiledFiles.h>
 
 #include <gtest/gtest.h>
@@ -19,24 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TiledLimits : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string Pattern = (fs::temp_directory_path() / "mapgame-tiled-XXXXXX").string();
-        ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
-        Dir = Pattern;
-    }
-    void TearDown() override {
-        std::error_code Ec;
-        fs::remove_all(Dir, Ec);
-    }
-    std::string Write(const std::string& Name, const std::string& Text) {
-        std::string Path = (fs::path(Dir) / Name).string();
-        WriteFile(Path, Text);
-        return Path;
-    }
-    std::string Dir;
-};
+class TiledLimits : public TTiledDir {};
 
 // The message of the error reading Text ("" if none).
 std::string ErrorOf(const std::string& Text, const std::string& Name = "hostile.tmx") {

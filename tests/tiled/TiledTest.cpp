@@ -4,6 +4,8 @@
 #include <mapgame/component/MapGameComponent.h>
 #include <mapgame/tiled/Tiled.h>
 
+#include "TiledDir.h"
+
 #include <TiledFiles.h>
 
 #include <gtest/gtest.h>
@@ -19,22 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TiledTest : public ::testing::Test {
+class TiledTest : public TTiledDir {
 protected:
-    void SetUp() override {
-        std::string Pattern = (fs::temp_directory_path() / "mapgame-tiled-XXXXXX").string();
-        ASSERT_NE(mkdtemp(Pattern.data()), nullptr);
-        Dir = Pattern;
-    }
-    void TearDown() override {
-        std::error_code Ec;
-        fs::remove_all(Dir, Ec);
-    }
-    std::string Write(const std::string& Name, const std::string& Text) {
-        std::string Path = (fs::path(Dir) / Name).string();
-        WriteFile(Path, Text);
-        return Path;
-    }
     // The message of the error loading the file raises ("" if none).
     std::string LoadError(const std::string& Path) {
         try {
@@ -44,7 +32,6 @@ protected:
         }
         return "";
     }
-    std::string Dir;
 };
 
 std::string TmjTileset(const std::string& Fields) {
