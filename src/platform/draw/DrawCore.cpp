@@ -6,7 +6,7 @@
 #include "Faults.h"
 #include "draw/SheetPixels.h"
 #include "draw/WindowFrame.h"
-#include "window/Video.h"
+#include "Video.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include "os/Os.h"
 #include "window/ErrorBox.h"
 #include "window/SdlEvents.h"
-#include "window/Video.h"
+#include "Video.h"
 
 #include <SDL.h>
 

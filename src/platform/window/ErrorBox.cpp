@@ -6,7 +6,7 @@
 #include "Faults.h"
 #include "os/Os.h"
 #include "window/ErrorBox.h"
-#include "window/Video.h"
+#include "Video.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "draw/DrawCore.h"
 #include "os/Os.h"
 #include "window/SdlEvents.h"
-#include "window/Video.h"
+#include "Video.h"
 
 #include <SDL.h>
 

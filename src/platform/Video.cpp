@@ -1,4 +1,4 @@
-#include "window/Video.h"
+#include "Video.h"
 
 #include <mapgame/controls/SysUtils.h>
 
