@@ -27,8 +27,10 @@ class TDXImageList;
 // memory while loading is reported as the loader's error like any other.
 class TPicture {
 public:
+    // The longest side a picture may have, in pixels.
     static constexpr int32_t MaxSide = 32768;
-    static constexpr int64_t MaxPixels = int64_t{1} << 26; // 8192 x 8192
+    // The most pixels a picture may have in all (8192 x 8192).
+    static constexpr int64_t MaxPixels = int64_t{1} << 26;
 
     // Decodes a picture file's bytes. Raises "Bitmap image is not valid
     // (reason)" when they are no picture or one beyond the size limit.

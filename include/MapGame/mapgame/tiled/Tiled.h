@@ -153,9 +153,10 @@ constexpr int64_t TiledMaxMapCells = int64_t{1} << 27;
 // but each tileset of the map keeps its own copy of its values.
 constexpr int64_t TiledMaxTilesetParts = int64_t{1} << 20;
 // JSON nested deeper than this (arrays and objects within each other) is
-// refused before any value in it is read. Groups of layers nested deeper than
-// TiledMaxGroupDepth, and class properties deeper than that, are refused.
+// refused before any value in it is read.
 constexpr int TiledMaxJsonDepth = 256;
+// Groups of layers nested deeper than this, and class properties deeper
+// than this, are refused.
 constexpr int TiledMaxGroupDepth = 100;
 // Files larger than this (in bytes) are refused before they are read.
 constexpr int64_t TiledMaxFileSize = int64_t{1} << 30;
