@@ -1,5 +1,6 @@
-// Text on the drawing surface, read back as pixels: where it lights, its
-// extent, clipping at the edges, and another font.
+// TDirectDrawSurface read back as pixels: rectangles filled (not on a
+// picture's surface), and text: where it lights, its extent, clipping at
+// the edges, and another font.
 #include "PictureFixture.h"
 
 #include <algorithm>
@@ -129,6 +130,113 @@ TEST_F(TTextTest, AWidthPastTheIntegerRangeSaturates) {
     Surface().Fill(clBlack);
     EXPECT_TRUE(Surface().TextOut(0, 0, Long, kWhite));
     EXPECT_GT(LitBox(ReadBack(Surface()), kBlack).Right, 0);
+}
+
+// --- Fills -------------------------------------------------------------------
+
+// A rectangle filled on an image the way the drawing surface should.
+void FillExpected(TImage& Image, int64_t Left, int64_t Top, int64_t Right, int64_t Bottom,
+                  uint32_t Color) {
+    for (int64_t Y = std::max<int64_t>(Top, 0); Y < std::min<int64_t>(Bottom, Image.Height); ++Y)
+        for (int64_t X = std::max<int64_t>(Left, 0); X < std::min<int64_t>(Right, Image.Width); ++X)
+            Image.At(static_cast<int32_t>(X), static_cast<int32_t>(Y)) = Color;
+}
+
+// A form of the test's own with a 536 x 348 drawing control, started.
+class TSurfaceFillTest : public testing::Test, protected TPlainFormRig {
+protected:
+    TSurfaceFillTest() : TPlainFormRig(600, 400) {}
+    void SetUp() override {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Draw = new TDXDraw(Form);
+        Draw->SetParent(Form);
+        Draw->SetBounds(0, 0, 536, 348);
+        Show();
+        ASSERT_TRUE(Draw->GetInitialized());
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
+    }
+    void TearDown() override { ClearFaults(); }
+
+    TDXDraw* Draw = nullptr;
+};
+
+TEST_F(TSurfaceFillTest, FillsTheRectangleClippedToTheSurface) {
+    struct TCase {
+        const char* Name;
+        TRect Rect;
+    };
+    const TCase Cases[] = {
+        {"inside", {10, 20, 42, 52}},
+        {"one pixel", {535, 347, 536, 348}},
+        {"over the left and top edges", {-8, -8, 8, 8}},
+        {"over the right and bottom edges", {520, 330, 600, 400}},
+        {"larger than the surface", {-100, -100, 1000, 1000}},
+        {"beyond the right edge", {536, 0, 600, 10}},
+        {"beyond the bottom edge", {0, 348, 10, 400}},
+        {"left of the surface", {-20, 0, 0, 10}},
+        {"empty", {10, 10, 10, 20}},
+        {"inverted", {50, 50, 10, 10}},
+        {"the widest", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+        {"inverted across the range", {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}},
+    };
+    ASSERT_NE(Draw->GetSurface(), nullptr);
+    TDirectDrawSurface& Surface = *Draw->GetSurface();
+    for (const TCase& C : Cases) {
+        Surface.Fill(clBlack);
+        EXPECT_TRUE(Surface.FillRect(C.Rect, 0x00FF00)) << C.Name; // green as 0x00BBGGRR
+        // A second, smaller fill over the first in another colour.
+        EXPECT_TRUE(Surface.FillRect({0, 0, 4, 2}, 0x0000FF)) << C.Name; // red
+        TImage Expected = SolidImage(536, 348, kBlack);
+        FillExpected(Expected, C.Rect.Left, C.Rect.Top, C.Rect.Right, C.Rect.Bottom, 0xFF00FF00u);
+        FillExpected(Expected, 0, 0, 4, 2, 0xFFFF0000u);
+        EXPECT_EQ(DifferingPixels(ReadBack(Surface), Expected), 0u) << C.Name;
+    }
+}
+
+// A form of the test's own with a 536 x 348 drawing control and a list of
+// the six pictures under assets/ drawn on it (opaque, each one pattern),
+// started.
+class TPictureFillTest : public testing::Test, protected TPlainFormRig {
+protected:
+    TPictureFillTest() : TPlainFormRig(600, 400) {}
+    void SetUp() override {
+        ClearFaults();
+        SetFault(TFault::MessageBox, true);
+        Draw = new TDXDraw(Form);
+        Draw->SetParent(Form);
+        Draw->SetBounds(0, 0, 536, 348);
+        List = new TDXImageList(Form);
+        for (int32_t Index = 0; Index < 6; ++Index) {
+            TPictureCollectionItem& Item = List->Items().Add();
+            Item.SkipWidth = Item.SkipHeight = 32;
+            Item.Transparent = false;
+            std::string Bytes = ReadAsset(Index);
+            ASSERT_FALSE(Bytes.empty()) << Index;
+            Item.Picture.LoadFromMemory(Bytes.data(), Bytes.size());
+        }
+        List->SetDXDraw(Draw);
+        Show();
+        ASSERT_TRUE(Draw->GetInitialized());
+        ASSERT_TRUE(Reports.empty()) << Reports.front().Message;
+    }
+    void TearDown() override { ClearFaults(); }
+
+    TDXDraw* Draw = nullptr;
+    TDXImageList* List = nullptr;
+};
+
+TEST_F(TPictureFillTest, APictureSurfaceIsNotFilled) {
+    TDirectDrawSurface* Picture = List->Items()[1].GetPatternSurface();
+    ASSERT_NE(Picture, nullptr);
+    EXPECT_FALSE(Picture->FillRect({0, 0, 4, 4}, 0xFFFFFF));
+    // The picture draws as before.
+    TDirectDrawSurface& Surface = *Draw->GetSurface();
+    Surface.Fill(clBlack);
+    List->Items()[1].Draw(&Surface, 0, 0, 0);
+    TImage Expected = SolidImage(536, 348, kBlack);
+    Paste(Expected, mapgame::Picture(1), 0, 0);
+    EXPECT_EQ(DifferingPixels(ReadBack(Surface), Expected), 0u);
 }
 
 } // namespace

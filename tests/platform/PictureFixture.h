@@ -1,6 +1,6 @@
-// The picture tests' shared parts: a scratch folder, pictures written as
-// files, colours compared with the renderer's blending error, and the map
-// form with pictures of the test's own added to its list.
+// The picture tests' shared parts: a scratch folder, the program's picture
+// files' bytes, pictures written as files, colours compared with the renderer's blending error, and
+// the map form with pictures of the test's own added to its list.
 #pragma once
 
 #include "MapFormFixture.h"
@@ -87,6 +87,13 @@ inline bool Near(uint32_t A, uint32_t B, uint32_t Tolerance) {
 inline TImage MakeImage(int32_t W, int32_t H, std::initializer_list<uint32_t> Pixels) {
     TImage Image{W, H, Pixels};
     return Image;
+}
+
+// The bytes of picture file Index under assets/ (empty when unreadable).
+inline std::string ReadAsset(int32_t Index) {
+    std::ifstream In(std::string(MAPGAME_ASSET_DIR) + "/" + std::to_string(Index) + ".bmp",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
 }
 
 // The map form with pictures of the test's own appended to its list, each

@@ -1,5 +1,6 @@
-// TPicture: files of every common format and from memory, pictures from
-// pixels, and every size a file's header states beyond the limit.
+// TPicture: files of every common format and from memory, the program's
+// pictures from their files, pictures from pixels, and every error of a
+// file that cannot be loaded or states a size beyond the limit.
 #include "PictureFixture.h"
 
 #include <climits>
@@ -261,6 +262,76 @@ TEST_F(TPicturesTest, APictureStatingASizeBeyondTheLimitFailsFromItsHeader) {
         P.LoadFromMemory(Small.data(), Small.size());
     } catch (const Exception& E) {
         EXPECT_EQ(std::string(E.what()).find("larger than"), std::string::npos) << E.what();
+    }
+}
+
+// --- Pictures from files ---------------------------------------------------
+
+class TPictureFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Dir = std::filesystem::temp_directory_path() /
+              ("mapgame-pictures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(Dir); }
+    std::string Write(const std::string& Name, const std::string& Bytes) {
+        std::string Path = (Dir / Name).string();
+        std::ofstream(Path, std::ios::binary) << Bytes;
+        return Path;
+    }
+    std::filesystem::path Dir;
+};
+
+TEST_F(TPictureFileTest, LoadsTheSamePixelsAsFromMemory) {
+    for (int32_t Index = 0; Index < 6; ++Index) {
+        std::string Bytes = ReadAsset(Index);
+        ASSERT_FALSE(Bytes.empty());
+        TPicture FromMemory, FromFile;
+        FromMemory.LoadFromMemory(Bytes.data(), Bytes.size());
+        FromFile.LoadFromFile(Write("picture " + std::to_string(Index) + ".bmp", Bytes));
+        EXPECT_EQ(FromFile.GetWidth(), 16) << Index;
+        EXPECT_EQ(FromFile.GetHeight(), 16) << Index;
+        EXPECT_EQ(FromFile.GetPixels(), FromMemory.GetPixels()) << Index;
+        std::vector<uint32_t> Opaque = FromFile.GetPixels();
+        for (uint32_t& P : Opaque)
+            P |= 0xFF000000u;
+        EXPECT_EQ(Opaque, Picture(Index).Pixels) << Index;
+    }
+}
+
+TEST_F(TPictureFileTest, AFileThatCannotBeLoadedRaisesWithItsPathAndKeepsThePicture) {
+    std::string Good = ReadAsset(3);
+    struct TCase {
+        const char* Name;
+        std::string Path;
+    };
+    const TCase Cases[] = {
+        {"missing", (Dir / "no such picture.bmp").string()},
+        {"a directory", Dir.string()},
+        {"empty", Write("empty.bmp", "")},
+        {"not a BMP", Write("text.bmp", "this is no picture\n")},
+        {"truncated", Write("truncated.bmp", Good.substr(0, 60))},
+        {"bad header", Write("header.bmp", "BM" + std::string(60, '\xff'))},
+        {"a name with %s and %d", Write("odd %s %d.bmp", "BM")},
+        {"no name", ""},
+    };
+    for (const TCase& C : Cases) {
+        TPicture Held;
+        Held.LoadFromMemory(Good.data(), Good.size());
+        try {
+            Held.LoadFromFile(C.Path);
+            ADD_FAILURE() << C.Name << ": no error";
+        } catch (const Exception& E) {
+            std::string Message = E.what();
+            std::string Start = "Cannot load picture \"" + C.Path + "\" (";
+            EXPECT_EQ(Message.rfind(Start, 0), 0u) << C.Name << ": " << Message;
+            // SDL's reason follows in brackets.
+            EXPECT_GT(Message.size(), Start.size() + 1) << C.Name << ": " << Message;
+            EXPECT_EQ(Message.back(), ')') << C.Name << ": " << Message;
+        }
+        EXPECT_EQ(Held.GetWidth(), 16) << C.Name;
+        EXPECT_EQ(Held.GetPixels().size(), 256u) << C.Name;
     }
 }
 
