@@ -111,8 +111,7 @@ public:
             0, (int64_t{Height} * Tiled.TileHeight - Map->GetClientHeight()) * 1000);
         ScrollX = std::clamp<int64_t>(ScrollX + DX * Speed * Step, 0, MaxX);
         ScrollY = std::clamp<int64_t>(ScrollY + DY * Speed * Step, 0, MaxY);
-        Map->SetScrollPixelX(ScrollX / 1000);
-        Map->SetScrollPixelY(ScrollY / 1000);
+        Map->SetScrollPixel(ScrollX / 1000, ScrollY / 1000);
         Map->Paint();
         Map->Flip();
     }

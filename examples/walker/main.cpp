@@ -84,8 +84,8 @@ public:
         // Pixels a second times milliseconds: thousandths of a pixel.
         WalkerX = Fold(WalkerX + DX * Speed * Step, SpanX);
         WalkerY = Fold(WalkerY + DY * Speed * Step, SpanY);
-        Map->SetScrollPixelX(WalkerLeft() + WalkerSize / 2 - Map->GetClientWidth() / 2);
-        Map->SetScrollPixelY(WalkerTop() + WalkerSize / 2 - Map->GetClientHeight() / 2);
+        Map->SetScrollPixel(WalkerLeft() + WalkerSize / 2 - Map->GetClientWidth() / 2,
+                            WalkerTop() + WalkerSize / 2 - Map->GetClientHeight() / 2);
         Map->Paint();
         DrawWalker();
         DrawPlace();
