@@ -3,6 +3,8 @@
 #include "PictureFixture.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -13,9 +15,6 @@ namespace {
 TEST_F(TPicturesTest, EveryLoadErrorSaysWhatHappened) {
     const std::string Missing = Folder.Path("no such file.png");
     const std::string NoPicture = Folder.Write("notes.png", "this is no picture\n");
-    // A pipe no one writes to: refused at once, not waited on.
-    const std::string Pipe = Folder.Path("pipe.png");
-    ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
     struct TCase {
         const char* Name;
         std::function<void()> Load;
@@ -23,7 +22,7 @@ TEST_F(TPicturesTest, EveryLoadErrorSaysWhatHappened) {
         bool Prefix;
     };
     TPicture P;
-    const TCase Cases[] = {
+    std::vector<TCase> Cases = {
         {"missing picture", [&] { P.LoadFromFile(Missing); },
          "Cannot load picture \"" + Missing + "\" (No such file or directory)", false},
         {"a folder as picture", [&] { P.LoadFromFile(Folder.Dir()); },
@@ -32,14 +31,6 @@ TEST_F(TPicturesTest, EveryLoadErrorSaysWhatHappened) {
          "Cannot load picture \"" + NoPicture + "\" (", true},
         {"no picture in memory", [&] { P.LoadFromMemory("nothing", 7); },
          "Bitmap image is not valid (", true},
-        {"a device as picture", [&] { P.LoadFromFile("/dev/zero"); },
-         "Cannot load picture \"/dev/zero\" (Is a device, not a file)", false},
-        {"a pipe as picture", [&] { P.LoadFromFile(Pipe); },
-         "Cannot load picture \"" + Pipe + "\" (Is a pipe, not a file)", false},
-        {"a device as font", [&] { Map->SetFont("/dev/zero", 12); },
-         "Cannot load font \"/dev/zero\" (Is a device, not a file)", false},
-        {"a pipe as font", [&] { Map->SetFont(Pipe, 12); },
-         "Cannot load font \"" + Pipe + "\" (Is a pipe, not a file)", false},
         {"missing font", [&] { Map->SetFont(Missing, 12); },
          "Cannot load font \"" + Missing + "\" (No such file or directory)", false},
         {"a folder as font", [&] { Map->SetFont(Folder.Dir(), 12); },
@@ -48,6 +39,23 @@ TEST_F(TPicturesTest, EveryLoadErrorSaysWhatHappened) {
          "Cannot load font \"" + NoPicture + "\" (", true},
         {"font size", [&] { Map->SetFont("", 0); }, "Font size 0 is not valid", false},
     };
+#ifndef _WIN32
+    // A device and a pipe no one writes to: refused at once, neither read
+    // nor waited on (POSIX names; Windows has neither).
+    const std::string Pipe = Folder.Path("pipe.png");
+    ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+    Cases.insert(Cases.end(),
+                 {
+                     {"a device as picture", [&] { P.LoadFromFile("/dev/zero"); },
+                      "Cannot load picture \"/dev/zero\" (Is a device, not a file)", false},
+                     {"a pipe as picture", [&] { P.LoadFromFile(Pipe); },
+                      "Cannot load picture \"" + Pipe + "\" (Is a pipe, not a file)", false},
+                     {"a device as font", [&] { Map->SetFont("/dev/zero", 12); },
+                      "Cannot load font \"/dev/zero\" (Is a device, not a file)", false},
+                     {"a pipe as font", [&] { Map->SetFont(Pipe, 12); },
+                      "Cannot load font \"" + Pipe + "\" (Is a pipe, not a file)", false},
+                 });
+#endif
     Start();
     const TTextExtent Before = Surface().TextExtent("kept");
     for (const TCase& C : Cases) {
