@@ -15,20 +15,6 @@ TImage Asymmetric() {
         3, 2, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu});
 }
 
-// The image as a tile editor's flips show it: transposed first (diagonal),
-// then mirrored left to right and top to bottom.
-TImage Oriented(const TImage& Source, bool H, bool V, bool D) {
-    TImage T = D ? TImage{Source.Height, Source.Width, Source.Pixels} : Source;
-    if (D)
-        for (int32_t Y = 0; Y < T.Height; ++Y)
-            for (int32_t X = 0; X < T.Width; ++X)
-                T.At(X, Y) = Source.At(Y, X);
-    TImage R = T;
-    for (int32_t Y = 0; Y < T.Height; ++Y)
-        for (int32_t X = 0; X < T.Width; ++X)
-            R.At(X, Y) = T.At(H ? T.Width - 1 - X : X, V ? T.Height - 1 - Y : Y);
-    return R;
-}
 
 // --- Formats and alpha -----------------------------------------------------
 

@@ -48,6 +48,19 @@ TImage SolidImage(int32_t Width, int32_t Height, uint32_t Color) {
     return Image;
 }
 
+TImage Oriented(const TImage& Source, bool H, bool V, bool D) {
+    TImage T = D ? TImage{Source.Height, Source.Width, Source.Pixels} : Source;
+    if (D)
+        for (int32_t Y = 0; Y < T.Height; ++Y)
+            for (int32_t X = 0; X < T.Width; ++X)
+                T.At(X, Y) = Source.At(Y, X);
+    TImage R = T;
+    for (int32_t Y = 0; Y < T.Height; ++Y)
+        for (int32_t X = 0; X < T.Width; ++X)
+            R.At(X, Y) = T.At(H ? T.Width - 1 - X : X, V ? T.Height - 1 - Y : Y);
+    return R;
+}
+
 void Paste(TImage& Dest, const TImage& Source, int32_t X, int32_t Y) {
     for (int32_t Row = 0; Row < Source.Height; ++Row)
         for (int32_t Col = 0; Col < Source.Width; ++Col) {

@@ -41,6 +41,9 @@ struct TImage {
 
 // A W x H image of one colour.
 TImage SolidImage(int32_t Width, int32_t Height, uint32_t Color);
+// Source as a pattern drawn with the flips H, V and D: the diagonal flip
+// (x and y swapped) first, then the horizontal and the vertical one.
+TImage Oriented(const TImage& Source, bool H, bool V, bool D);
 // Pastes Source onto Dest with its top-left corner at (X, Y), clipped.
 void Paste(TImage& Dest, const TImage& Source, int32_t X, int32_t Y);
 // The surface's pixels; fails the test when they cannot be read.

@@ -36,20 +36,6 @@ TImage Tile(int32_t T) {
     return I;
 }
 
-// The tile as Tiled shows it flipped: transposed first (diagonal), then
-// mirrored left to right and top to bottom.
-TImage Oriented(const TImage& Source, bool H, bool V, bool D) {
-    TImage T = Source;
-    if (D)
-        for (int32_t Y = 0; Y < T.Height; ++Y)
-            for (int32_t X = 0; X < T.Width; ++X)
-                T.At(X, Y) = Source.At(Y, X);
-    TImage R = T;
-    for (int32_t Y = 0; Y < T.Height; ++Y)
-        for (int32_t X = 0; X < T.Width; ++X)
-            R.At(X, Y) = T.At(H ? T.Width - 1 - X : X, V ? T.Height - 1 - Y : Y);
-    return R;
-}
 
 // The tileset picture: kColumns x kRows tiles, kMargin before them (none
 // after: Tiled does not ask for it), kSpacing between, the gaps kGap so
